@@ -1,0 +1,15 @@
+# zr_add_deliverable(NAME SOURCES...): one module library named after its deliverable
+# (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module.
+function(zr_add_deliverable name)
+  add_library(${name} MODULE ${ARGN} $<TARGET_OBJECTS:zr_frame>)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${ZR_LIB_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${ZR_LIB_DIR})
+  if(WIN32)
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZR_DELIVERABLES ${name})
+endfunction()

@@ -1,0 +1,10 @@
+# Warnings on; no FMA contraction, so that the native and the 32-bit Windows builds round alike.
+add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "i[3-6]86" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # Double arithmetic on SSE2, not the x87 unit.
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+if(ZR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,48 @@
+// The two exports of every deliverable, with undecorated C names.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "frame/gui_module.h"
+#include "frame/identity.h"
+#include "kit/se_abi.h"
+
+#if defined(_WIN32)
+#define FRAME_EXPORT extern "C" __declspec(dllexport)
+#include <windows.h>
+// The library's entry routine: success for every reason, nothing else.
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#else
+#define FRAME_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+#if INTPTR_MAX == INT32_MAX
+static_assert(offsetof(SEModuleProperties, id1) == 0);
+static_assert(offsetof(SEModuleProperties, id2) == 4);
+static_assert(offsetof(SEModuleProperties, about) == 8);
+static_assert(offsetof(SEModuleProperties, flags) == 20);
+#endif
+
+FRAME_EXPORT void* makeModule(int32_t index, int32_t type, SEHostCallback hostCallback,
+                              void* reserved) {
+    if (index != 0) return nullptr;
+    if (type == 1) {
+        SEModule_base* module = frame::createModule(hostCallback, reserved);
+        return module != nullptr ? module->record() : nullptr;
+    }
+    if (type == 2) {
+        auto* gui = new (std::nothrow) GuiModule(hostCallback, reserved);
+        return gui != nullptr ? gui->record() : nullptr;
+    }
+    return nullptr;
+}
+
+FRAME_EXPORT int32_t getModuleProperties(int32_t index, SEModuleProperties* properties) {
+    if (index != 0 || properties == nullptr) return 0;
+    const frame::Identity& identity = frame::moduleIdentity();
+    properties->id1 = identity.id1;
+    properties->id2 = identity.id2;
+    properties->about = identity.about;
+    properties->flags = identity.flags;
+    return 1;
+}

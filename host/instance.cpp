@@ -1,0 +1,336 @@
+#include "host/instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/error.h"
+
+namespace host {
+
+float PinInfo::defaultValue() const {
+    if (!defaultText) return 0.0f;
+    std::optional<double> v = parseNumber(*defaultText);
+    if (!v) return 0.0f;
+    // Audio defaults are panel units: the sample value is a tenth.
+    return isAudio() ? static_cast<float>(*v / 10.0) : static_cast<float>(*v);
+}
+
+std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
+    std::vector<PinInfo> pins;
+    for (int index = 0; index < 4096; ++index) {
+        SEPinProperties p;
+        std::memset(&p, 0, sizeof p);
+        if (record->dispatch(record, SE_OP_PIN_PROPERTIES, index, 0, &p, 0.0f) == 0) break;
+        PinInfo info;
+        info.index = index;
+        info.name = p.name != nullptr ? p.name : "";
+        info.direction = p.direction;
+        info.datatype = p.datatype;
+        if (p.defaultValue != nullptr) info.defaultText = p.defaultValue;
+        if (p.listOrRange != nullptr) info.listText = p.listOrRange;
+        info.flags = p.flags;
+        info.variable = p.variableAddress;
+        if (info.isList() && info.listText) info.entries = parseListText(*info.listText);
+        if (info.isAudio() && info.listText) info.range = parseRangeText(*info.listText);
+        pins.push_back(std::move(info));
+    }
+    return pins;
+}
+
+Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string name,
+                   float sampleRate, int32_t blockSize)
+    : host_(host),
+      library_(std::move(library)),
+      name_(std::move(name)),
+      sampleRate_(sampleRate),
+      blockSize_(blockSize) {
+    void* made = library_->makeModule()(0, 1, &Instance::hostCallback, nullptr);
+    if (made == nullptr) throw Error("library '" + library_->path() + "': makeModule(0, 1) returned null");
+    record_ = static_cast<SEModuleRecord*>(made);
+    if (record_->magic != SE_RECORD_MAGIC)
+        throw Error("library '" + library_->path() + "': makeModule returned no module record");
+    record_->hostData = reinterpret_cast<intptr_t>(this);
+    record_->dispatch(record_, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, sampleRate_);
+    record_->dispatch(record_, SE_OP_SET_BLOCK_SIZE, 0, blockSize_, nullptr, 0.0f);
+
+    pins_ = readPinTable(record_);
+    const size_t n = pins_.size();
+    storage_.resize(n);
+    buffers_.assign(n, nullptr);
+    plans_.resize(n);
+    planCursor_.assign(n, 0);
+    wired_.assign(n, false);
+    connected_.assign(n, false);
+    outputStatus_.assign(n, -1);
+    downstream_.resize(n);
+    for (const PinInfo& pin : pins_) {
+        const auto i = static_cast<size_t>(pin.index);
+        if (pin.isAudio()) {
+            storage_[i].assign(static_cast<size_t>(blockSize_), 0.0f);
+            buffers_[i] = storage_[i].data();
+            if (pin.variable != nullptr) *static_cast<float**>(pin.variable) = buffers_[i];
+        }
+        if (pin.isInput() && !pin.isLink()) plans_[i] = constantPlan(pin.defaultValue());
+    }
+    record_->dispatch(record_, SE_OP_OPEN, 0, 0, nullptr, 0.0f);
+}
+
+Instance::~Instance() {
+    if (record_ != nullptr) record_->dispatch(record_, SE_OP_CLOSE_DESTROY, 0, 0, nullptr, 0.0f);
+}
+
+int Instance::pinIndex(const std::string& nameOrIndex) const {
+    if (!nameOrIndex.empty() && nameOrIndex[0] == '#') {
+        std::optional<double> v = parseNumber(nameOrIndex.substr(1));
+        if (v && *v >= 0 && *v < static_cast<double>(pins_.size()) && *v == std::floor(*v))
+            return static_cast<int>(*v);
+        throw Error("module '" + name_ + "' has no pin " + nameOrIndex);
+    }
+    for (const PinInfo& pin : pins_)
+        if (pin.name == nameOrIndex) return pin.index;
+    throw Error("module '" + name_ + "' has no pin named '" + nameOrIndex + "'");
+}
+
+std::vector<int> Instance::outputPins() const {
+    std::vector<int> out;
+    for (const PinInfo& pin : pins_)
+        if (pin.direction == SE_DIR_OUT && pin.isAudio()) out.push_back(pin.index);
+    return out;
+}
+
+void Instance::setInput(int pin, InputPlan plan) {
+    const PinInfo& info = pins_.at(static_cast<size_t>(pin));
+    if (!info.isInput()) throw Error("pin '" + info.name + "' of '" + name_ + "' is not an input");
+    if (wired_[static_cast<size_t>(pin)])
+        throw Error("pin '" + info.name + "' of '" + name_ + "' is already wired");
+    std::stable_sort(plan.begin(), plan.end(),
+                     [](const Segment& a, const Segment& b) { return a.start < b.start; });
+    plans_[static_cast<size_t>(pin)] = std::move(plan);
+    planCursor_[static_cast<size_t>(pin)] = 0;
+}
+
+void Instance::addSegment(int pin, Segment segment) {
+    auto& plan = plans_.at(static_cast<size_t>(pin));
+    segment.start = std::max(segment.start, clock_);
+    // Keep clock order; a segment at the same clock as the last replaces nothing, it follows.
+    auto it = std::upper_bound(plan.begin() + static_cast<std::ptrdiff_t>(planCursor_[static_cast<size_t>(pin)]),
+                               plan.end(), segment.start,
+                               [](int64_t c, const Segment& s) { return c < s.start; });
+    plan.insert(it, std::move(segment));
+}
+
+void Instance::wireFrom(int pin, Instance& source, int sourcePin) {
+    const auto i = static_cast<size_t>(pin);
+    const PinInfo& info = pins_.at(i);
+    const PinInfo& from = source.pins_.at(static_cast<size_t>(sourcePin));
+    if (!info.isInput())
+        throw Error("cannot wire into '" + name_ + ":" + info.name + "': it is an output");
+    if (from.direction != SE_DIR_OUT)
+        throw Error("cannot wire from '" + source.name_ + ":" + from.name + "': it is not an output");
+    if (!info.isAudio() || !from.isAudio())
+        throw Error("cannot wire '" + source.name_ + ":" + from.name + "' to '" + name_ + ":" +
+                    info.name + "': only audio pins can be wired");
+    if (wired_[i]) throw Error("input '" + name_ + ":" + info.name + "' is wired twice");
+    wired_[i] = true;
+    connected_[i] = true;
+    plans_[i].clear();
+    buffers_[i] = source.buffers_[static_cast<size_t>(sourcePin)];
+    if (info.variable != nullptr) *static_cast<float**>(info.variable) = buffers_[i];
+    source.downstream_[static_cast<size_t>(sourcePin)].push_back({this, pin});
+}
+
+void Instance::setLink(int pin, intptr_t value, bool connected) {
+    const auto i = static_cast<size_t>(pin);
+    if (!pins_.at(i).isLink()) throw Error("pin '" + pins_[i].name + "' is not a link pin");
+    if (pins_[i].variable != nullptr) *static_cast<intptr_t*>(pins_[i].variable) = value;
+    connected_[i] = connected;
+}
+
+void Instance::scheduleResume(int64_t clock, int32_t index) {
+    queue(Pending{clock, 1, 0, Pending::Kind::Resume, index, 0, 0.0f, false});
+}
+
+void Instance::queue(Pending p) {
+    p.seq = ++seq_;
+    pending_.push_back(p);
+}
+
+void Instance::log(LogEvent::Kind kind, int64_t t, int pin, int status) {
+    if (log_ == nullptr) return;
+    LogEvent e;
+    e.t = t;
+    e.module = name_;
+    e.kind = kind;
+    if (kind == LogEvent::Kind::Status) {
+        e.pin = pin;
+        e.pinName = pin >= 0 && pin < static_cast<int>(pins_.size()) ? pins_[static_cast<size_t>(pin)].name : "";
+        e.status = status;
+    }
+    log_->push_back(std::move(e));
+}
+
+// A list value becomes the 16-bit member; saturate so that no value converts out of range.
+static int16_t toListValue(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+}
+
+void Instance::fillOwnInputs(int64_t start, int32_t count) {
+    const int64_t end = start + count;
+    for (const PinInfo& pin : pins_) {
+        const auto i = static_cast<size_t>(pin.index);
+        if (!pin.isInput() || wired_[i]) continue;
+        const InputPlan& plan = plans_[i];
+        // Status changes of the segments that begin in this block (or before it, if late).
+        while (planCursor_[i] < plan.size() && plan[planCursor_[i]].start < end) {
+            const Segment& s = plan[planCursor_[i]];
+            const bool stream = s.signal.kind == Signal::Kind::Stream;
+            queue(Pending{std::max(s.start, start), 1, 0, Pending::Kind::Status, pin.index,
+                          stream ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF, s.signal.value,
+                          pin.isList()});
+            ++planCursor_[i];
+        }
+        if (!pin.isAudio() || plan.empty()) continue;
+        float* buf = buffers_[i];
+        for (size_t k = 0; k < plan.size(); ++k) {
+            const int64_t segStart = std::max(plan[k].start, start);
+            const int64_t segEnd = k + 1 < plan.size() ? std::min(plan[k + 1].start, end) : end;
+            if (segEnd <= segStart) continue;
+            const Signal& sig = plan[k].signal;
+            if (sig.kind == Signal::Kind::Constant) {
+                std::fill(buf + (segStart - start), buf + (segEnd - start), sig.value);
+            } else {
+                for (int64_t c = segStart; c < segEnd; ++c) buf[c - start] = sig.stream(c);
+            }
+        }
+    }
+}
+
+void Instance::renderBlock(int64_t start, int32_t count) {
+    if (!started_) {
+        started_ = true;
+        // The initial status of every input, in pin order, ahead of anything a source
+        // transmits at the same clock: a wired or link input starts static, a planned one
+        // with its first segment.
+        for (const PinInfo& pin : pins_) {
+            const auto i = static_cast<size_t>(pin.index);
+            if (!pin.isInput()) continue;
+            Pending p{start, 0, 0, Pending::Kind::Status, pin.index, SE_STATUS_ONE_OFF, 0.0f, false};
+            if (!wired_[i] && !pin.isLink()) {
+                const InputPlan& plan = plans_[i];
+                if (plan.empty() || plan[0].start > start) continue;
+                const Segment& s = plan[0];
+                p.status = s.signal.kind == Signal::Kind::Stream ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF;
+                p.listValue = s.signal.value;
+                p.writeList = pin.isList();
+                planCursor_[i] = 1;
+            }
+            queue(p);
+        }
+    }
+    fillOwnInputs(start, count);
+
+    const int64_t end = start + count;
+    auto split = std::stable_partition(pending_.begin(), pending_.end(),
+                                       [end](const Pending& p) { return p.clock >= end; });
+    std::vector<Pending> now(split, pending_.end());
+    pending_.erase(split, pending_.end());
+    // Clock order (a late event goes out at the block's start); at one clock, initial
+    // statuses first, then arrival order.
+    for (Pending& p : now) p.clock = std::max(p.clock, start);
+    std::stable_sort(now.begin(), now.end(), [](const Pending& a, const Pending& b) {
+        if (a.clock != b.clock) return a.clock < b.clock;
+        if (a.priority != b.priority) return a.priority < b.priority;
+        return a.seq < b.seq;
+    });
+
+    int32_t pos = 0;
+    auto stretch = [&](int32_t to) {
+        if (to <= pos) return;
+        clock_ = start + pos;
+        if (!sleeping_ || noSleep_) callProcess(pos, to - pos);
+        pos = to;
+    };
+    for (const Pending& p : now) {
+        const auto offset = static_cast<int32_t>(p.clock - start);
+        stretch(offset);
+        clock_ = p.clock;
+        deliver(p, offset);
+    }
+    stretch(count);
+    clock_ = end;
+}
+
+void Instance::callProcess(int32_t offset, int32_t count) {
+    record_->process(record_, offset, count);
+}
+
+void Instance::deliver(const Pending& p, int32_t offset) {
+    if (p.kind == Pending::Kind::Resume) {
+        record_->dispatch(record_, SE_OP_RESUME, p.pin, 0, nullptr, 0.0f);
+        return;
+    }
+    sleeping_ = false;
+    const PinInfo& info = pins_[static_cast<size_t>(p.pin)];
+    if (p.writeList && info.variable != nullptr)
+        *static_cast<int16_t*>(info.variable) = toListValue(p.listValue);
+    SEEvent e{};
+    e.timeStamp = static_cast<int32_t>(static_cast<uint32_t>(clock_));
+    e.kind = 0;
+    e.index = p.pin;
+    e.value = p.status;
+    e.bufferOffset = offset;
+    record_->event(record_, &e);
+}
+
+int64_t Instance::widenClock(int32_t clock32) const {
+    const auto delta = static_cast<int32_t>(static_cast<uint32_t>(clock32) - static_cast<uint32_t>(clock_));
+    return clock_ + delta;
+}
+
+intptr_t Instance::hostCallback(SEModuleRecord* record, int32_t request, intptr_t index,
+                                intptr_t value, void* pointer, float opt) {
+    auto* self = reinterpret_cast<Instance*>(record->hostData);
+    if (self == nullptr) return 0;
+    return self->answer(request, index, value, pointer, opt);
+}
+
+intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void* pointer, float opt) {
+    switch (request) {
+    case SE_REQ_OUTPUT_STATUS: {
+        const int pin = static_cast<int>(index);
+        const int status = static_cast<int>(value);
+        const int64_t t = widenClock(static_cast<int32_t>(reinterpret_cast<intptr_t>(pointer)));
+        if (pin < 0 || pin >= static_cast<int>(pins_.size())) return 0;
+        outputStatus_[static_cast<size_t>(pin)] = status;
+        log(LogEvent::Kind::Status, t, pin, status);
+        for (const Downstream& d : downstream_[static_cast<size_t>(pin)])
+            d.instance->queue(Pending{t, 1, 0, Pending::Kind::Status, d.pin, status, 0.0f, false});
+        return 0;
+    }
+    case SE_REQ_PIN_CONNECTED:
+        return index >= 0 && index < static_cast<intptr_t>(pins_.size()) && connected_[static_cast<size_t>(index)] ? 1 : 0;
+    case SE_REQ_SAMPLE_CLOCK:
+        return static_cast<intptr_t>(static_cast<int32_t>(static_cast<uint32_t>(clock_)));
+    case SE_REQ_SLEEP:
+        sleeping_ = true;
+        log(LogEvent::Kind::Sleep, clock_);
+        return 0;
+    case SE_REQ_SHARED_TABLE: {
+        auto** target = reinterpret_cast<float**>(index);
+        const char* name = static_cast<const char*>(pointer);
+        if (target == nullptr || name == nullptr) return 0;
+        auto [address, isNew] = host_.sharedBlock(name, opt, static_cast<int64_t>(value));
+        *target = address;
+        return isNew ? 1 : 0;
+    }
+    case SE_REQ_PROCESS_CHANGED:
+        log(LogEvent::Kind::Process, clock_);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,142 @@
+// One module instance driven as the host does it: created through makeModule, given its rate
+// and block size, opened, its pins collected, one buffer per audio pin, its inputs' status
+// changes delivered as events at their sample clocks, and its process function called once
+// per stretch between events.
+#ifndef HOST_INSTANCE_H
+#define HOST_INSTANCE_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/library.h"
+#include "host/log_event.h"
+#include "host/pin_text.h"
+#include "host/signal.h"
+#include "kit/se_abi.h"
+
+namespace host {
+
+struct PinInfo {
+    int index = 0;
+    std::string name;
+    int direction = 0;
+    int datatype = 0;
+    std::optional<std::string> defaultText;
+    std::optional<std::string> listText;
+    int flags = 0;
+    void* variable = nullptr;
+    std::vector<ListEntry> entries;  // list pins
+    std::optional<Range> range;      // audio pins with a range text
+
+    bool isInput() const { return direction != SE_DIR_OUT; }
+    bool isAudio() const { return datatype == SE_DT_FSAMPLE; }
+    bool isList() const { return datatype == SE_DT_LIST; }
+    bool isLink() const { return datatype == SE_DT_LINK; }
+    // The value the pin starts from: an audio pin's default in sample values (a tenth of the
+    // panel value), a list pin's default list value; 0 without a default.
+    float defaultValue() const;
+};
+
+// Reads the pin table of a module record through dispatch opcode 6.
+std::vector<PinInfo> readPinTable(SEModuleRecord* record);
+
+class Instance {
+public:
+    // type 1 is the audio Module; type 2 the GUI object (only created and destroyed).
+    Instance(Host& host, std::shared_ptr<Library> library, std::string name, float sampleRate,
+             int32_t blockSize);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    const std::string& name() const { return name_; }
+    Library& library() { return *library_; }
+    Host& host() { return host_; }
+    SEModuleRecord* record() { return record_; }
+    float sampleRate() const { return sampleRate_; }
+    int32_t blockSize() const { return blockSize_; }
+
+    const std::vector<PinInfo>& pins() const { return pins_; }
+    // A pin by its name or "#INDEX"; throws host::Error naming the module and pin.
+    int pinIndex(const std::string& nameOrIndex) const;
+    std::vector<int> outputPins() const;
+
+    // --- inputs (set before the first block; segments may be added for later clocks) ---
+    void setInput(int pin, InputPlan plan);
+    void addSegment(int pin, Segment segment);
+    // The input follows `source`'s output buffer and the statuses it transmits.
+    void wireFrom(int pin, Instance& source, int sourcePin);
+    // A link pin's value (written into its member before its status change at clock 0).
+    void setLink(int pin, intptr_t value, bool connected);
+    void scheduleResume(int64_t clock, int32_t index);
+
+    void setNoSleep(bool noSleep) { noSleep_ = noSleep; }
+    void setLog(std::vector<LogEvent>* log) { log_ = log; }
+
+    // Renders the block starting at absolute clock `start`, `count` samples (<= block size).
+    void renderBlock(int64_t start, int32_t count);
+
+    float* buffer(int pin) { return buffers_[static_cast<size_t>(pin)]; }
+    bool sleeping() const { return sleeping_; }
+    // Status last transmitted on an output pin (-1: none yet).
+    int outputStatus(int pin) const { return outputStatus_[static_cast<size_t>(pin)]; }
+
+    // Raw access for benchmarks and the validator: call the process function directly.
+    void callProcess(int32_t offset, int32_t count);
+
+private:
+    struct Pending {
+        int64_t clock;
+        int priority;  // 0: an initial status, delivered first at its clock
+        uint64_t seq;
+        enum class Kind { Status, Resume } kind;
+        int pin;
+        int status;
+        float listValue;
+        bool writeList;
+    };
+    struct Downstream {
+        Instance* instance;
+        int pin;
+    };
+
+    static intptr_t hostCallback(SEModuleRecord* record, int32_t request, intptr_t index,
+                                 intptr_t value, void* pointer, float opt);
+    intptr_t answer(int32_t request, intptr_t index, intptr_t value, void* pointer, float opt);
+    int64_t widenClock(int32_t clock32) const;
+    void queue(Pending p);
+    void fillOwnInputs(int64_t start, int32_t count);
+    void deliver(const Pending& p, int32_t offset);
+    void log(LogEvent::Kind kind, int64_t t, int pin = -1, int status = 0);
+
+    Host& host_;
+    std::shared_ptr<Library> library_;
+    std::string name_;
+    float sampleRate_;
+    int32_t blockSize_;
+    SEModuleRecord* record_ = nullptr;
+    std::vector<PinInfo> pins_;
+    std::vector<std::vector<float>> storage_;  // one buffer per audio pin
+    std::vector<float*> buffers_;              // what each audio pin's member points at
+    std::vector<InputPlan> plans_;
+    std::vector<size_t> planCursor_;           // next segment whose status is yet to go out
+    std::vector<bool> wired_;
+    std::vector<bool> connected_;
+    std::vector<int> outputStatus_;
+    std::vector<std::vector<Downstream>> downstream_;
+    std::vector<Pending> pending_;
+    uint64_t seq_ = 0;
+    int64_t clock_ = 0;
+    bool sleeping_ = false;
+    bool noSleep_ = false;
+    bool started_ = false;
+    std::vector<LogEvent>* log_ = nullptr;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,76 @@
+// Several instances in one host, wired output -> input, rendered block by block in
+// dependency order.
+#ifndef HOST_PATCH_H
+#define HOST_PATCH_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/instance.h"
+#include "host/library.h"
+#include "host/log_event.h"
+
+namespace host {
+
+struct OutputRef {
+    std::string module;
+    int pin = 0;
+};
+
+struct RenderResult {
+    std::vector<std::string> channelNames;     // "module:Pin"
+    std::vector<std::vector<float>> channels;  // one per requested output
+    std::vector<LogEvent> events;
+};
+
+class Patch {
+public:
+    static constexpr int32_t kMaxBlock = 8192;
+    static constexpr float kMaxRate = 768000.0f;
+
+    // Throws host::Error for a block outside 1..8192 or a rate outside 1..768000.
+    Patch(Host& host, float sampleRate, int32_t blockSize);
+
+    Instance& add(const std::string& name, std::shared_ptr<Library> library);
+    Instance& module(const std::string& name);
+    const std::vector<std::unique_ptr<Instance>>& modules() const { return modules_; }
+
+    // "module:Pin" -> "module:Pin" (the module name ends at the first ':').
+    void wire(const std::string& from, const std::string& to);
+    void setNoSleep(bool noSleep);
+
+    float sampleRate() const { return sampleRate_; }
+    int32_t blockSize() const { return blockSize_; }
+    int64_t clock() const { return clock_; }
+
+    // Renders the next `count` samples (at most one block) through every module in order.
+    void renderBlock(int32_t count);
+    // Renders `samples` samples from the current clock, keeping the requested outputs.
+    RenderResult render(int64_t samples, const std::vector<OutputRef>& outputs);
+    // Every output pin of every module, in module order then pin order.
+    std::vector<OutputRef> allOutputs() const;
+
+    std::vector<LogEvent>& events() { return events_; }
+
+private:
+    void order();
+    std::pair<Instance*, int> parseEnd(const std::string& end);
+
+    Host& host_;
+    float sampleRate_;
+    int32_t blockSize_;
+    std::vector<std::unique_ptr<Instance>> modules_;
+    std::vector<std::pair<Instance*, Instance*>> edges_;  // from -> to
+    std::vector<Instance*> order_;
+    bool ordered_ = false;
+    bool noSleep_ = false;
+    int64_t clock_ = 0;
+    std::vector<LogEvent> events_;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,67 @@
+#include "host/pin_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "host/error.h"
+
+namespace host {
+
+std::optional<double> parseNumber(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::nullopt;
+    size_t end = text.find_last_not_of(" \t");
+    std::string s = text.substr(begin, end - begin + 1);
+    char* stop = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &stop);
+    if (stop != s.c_str() + s.size() || s.empty()) return std::nullopt;
+    if (s.find_first_of("xXpP") != std::string::npos) return std::nullopt;  // no hex forms
+    return v;
+}
+
+std::vector<ListEntry> parseListText(const std::string& list) {
+    std::vector<ListEntry> entries;
+    if (list.empty()) return entries;
+    int next = 0;
+    size_t pos = 0;
+    while (true) {
+        size_t comma = list.find(',', pos);
+        std::string item = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        ListEntry entry;
+        size_t eq = item.rfind('=');
+        if (eq != std::string::npos) {
+            std::optional<double> v = parseNumber(item.substr(eq + 1));
+            if (!v || *v != std::floor(*v) || std::fabs(*v) > 32767)
+                throw Error("bad list entry value in '" + item + "'");
+            entry.text = item.substr(0, eq);
+            entry.value = static_cast<int>(*v);
+        } else {
+            entry.text = item;
+            entry.value = next;
+        }
+        next = entry.value + 1;
+        entries.push_back(entry);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return entries;
+}
+
+std::optional<Range> parseRangeText(const std::string& range) {
+    std::vector<double> values;
+    size_t pos = 0;
+    while (true) {
+        size_t comma = range.find(',', pos);
+        auto v = parseNumber(range.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (!v) return std::nullopt;
+        values.push_back(*v);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    if (values.size() != 4) return std::nullopt;
+    return Range{values[0], values[1]};
+}
+
+}  // namespace host

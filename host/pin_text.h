@@ -1,0 +1,32 @@
+// Reading the texts a pin declares: list entries with their values, ranges, defaults.
+#ifndef HOST_PIN_TEXT_H
+#define HOST_PIN_TEXT_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ListEntry {
+    std::string text;
+    int value = 0;
+};
+
+// "A,B=5,C": entries split at commas; "=N" gives a value, an entry without one takes the
+// previous value plus one (the first such takes 0). Throws host::Error on a bad value.
+std::vector<ListEntry> parseListText(const std::string& list);
+
+// "upper,lower,upper,lower" in panel units; nullopt if the text is not four numbers.
+struct Range {
+    double upper = 0;
+    double lower = 0;
+};
+std::optional<Range> parseRangeText(const std::string& range);
+
+// A whole-text decimal number (leading/trailing spaces allowed); nullopt otherwise.
+std::optional<double> parseNumber(const std::string& text);
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,169 @@
+#include "modules/vol_add/vol_add.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "frame/about_text.h"
+#include "frame/identity.h"
+#include "frame/pin_declaration.h"
+
+namespace vol_add {
+
+namespace {
+enum Pin : int32_t { kSignalIn = 0, kLevel = 1, kAdd = 2, kOut = 3, kVolumeMode = 4 };
+}
+
+Module::Module(SEHostCallback hostCallback, void* reserved)
+    : frame::ModuleFrame(hostCallback, reserved) {}
+
+void Module::open() {
+    SEModule_base::open();
+    outputPin = getPin(kOut);
+    blockSize = getBlockSize();
+}
+
+bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
+    switch (index) {
+    case kSignalIn: frame::audioIn(p, &signalIn, "Signal_In", "0"); return true;
+    case kLevel: frame::audioIn(p, &level, "Level: 10=100%", "10"); return true;
+    case kAdd: frame::audioIn(p, &add, "Add", "0"); return true;
+    case kOut: frame::audioOut(p, &out, "Out"); return true;
+    case kVolumeMode: frame::listPin(p, &volumeMode, "Volume Mode", "0", "Linear,Analogue"); return true;
+    default: return false;
+    }
+}
+
+void Module::onInputStatusChange(SEPin* pin) {
+    const bool streaming = pin->isStreaming();
+    switch (pin->getPinID()) {
+    case kSignalIn:
+        signalStreaming = streaming;
+        signalValue = streaming ? 1.0f : pin->getValue();
+        break;
+    case kLevel:
+        levelStreaming = streaming;
+        levelValue = streaming ? 2.0f : pin->getValue();
+        break;
+    case kAdd:
+        addStreaming = streaming;
+        addValue = streaming ? 1.0f : pin->getValue();
+        break;
+    default:
+        break;
+    }
+    selectProcessFunction();
+}
+
+void Module::selectProcessFunction() {
+    // Formed in double, stored as a 32-bit float.
+    const double l = levelValue;
+    gain = static_cast<float>(volumeMode == 0 ? l * signalValue : l * l * signalValue);
+    const bool linear = volumeMode == 0;
+    const bool signalOrLevelStreams = signalStreaming || levelStreaming;
+
+    bool streams = true;
+    if (gain == 0.0f && addValue == 0.0f) {
+        setProcessFunction(processZero);
+        streams = false;
+    } else if (gain == 0.0f) {
+        setProcessFunction(processCopyAdd);
+        streams = addStreaming;
+    } else if (!signalOrLevelStreams && addValue == 0.0f) {
+        setProcessFunction(linear ? processScale : processScaleSquared);
+        streams = false;
+    } else if (!signalOrLevelStreams) {
+        setProcessFunction(processGainPlusAdd);
+        streams = addStreaming;
+    } else if (addValue == 0.0f && levelValue == 1.0f) {
+        setProcessFunction(processCopySignal);
+    } else if (addValue == 0.0f) {
+        setProcessFunction(linear ? processScale : processScaleSquared);
+    } else if (addStreaming) {
+        setProcessFunction(linear ? processScaleAdd : processScaleSquaredAdd);
+    } else {
+        setProcessFunction(linear ? processScaleAddValue : processScaleSquaredAddValue);
+    }
+
+    sleepArmed = !streams;
+    transmitOutputStatus(streams ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF);
+    sleepCountdown = blockSize;
+}
+
+// Rounding: a single product or sum of two floats formed in double and rounded to float equals
+// the float operation, so those forms use float arithmetic; the squared forms and the
+// multiply-adds keep double intermediates, rounded once per output sample.
+template <Formula F>
+void Module::process(int32_t bufferOffset, int32_t sampleFrames) {
+    if (sleepArmed) countDownToSleep(sampleFrames);
+
+    const int32_t n = sampleFrames;
+    const float* s = signalIn + bufferOffset;
+    const float* lv = level + bufferOffset;
+    const float* a = add + bufferOffset;
+    float* o = out + bufferOffset;
+
+    if constexpr (F == Formula::Zero) {
+        std::fill(o, o + n, 0.0f);
+    } else if constexpr (F == Formula::CopyAdd) {
+        std::memmove(o, a, sizeof(float) * static_cast<size_t>(n));
+    } else if constexpr (F == Formula::CopySignal) {
+        std::memmove(o, s, sizeof(float) * static_cast<size_t>(n));
+    } else if constexpr (F == Formula::GainPlusAdd) {
+        const float g = gain;
+        for (int32_t i = 0; i < n; ++i) o[i] = g + a[i];
+    } else if constexpr (F == Formula::ScaleAdd) {
+        for (int32_t i = 0; i < n; ++i)
+            o[i] = static_cast<float>(static_cast<double>(s[i]) * lv[i] + a[i]);
+    } else if constexpr (F == Formula::ScaleSquaredAdd) {
+        for (int32_t i = 0; i < n; ++i) {
+            const double l = lv[i];
+            o[i] = static_cast<float>(s[i] * (l * l) + a[i]);
+        }
+    } else if (levelStreaming) {
+        // The level forms take Level[i] per sample while it streams, else Level[o] once.
+        const double addV = addValue;
+        for (int32_t i = 0; i < n; ++i) {
+            const double l = lv[i];
+            if constexpr (F == Formula::Scale) o[i] = s[i] * lv[i];
+            if constexpr (F == Formula::ScaleSquared) o[i] = static_cast<float>(s[i] * (l * l));
+            if constexpr (F == Formula::ScaleAddValue) o[i] = static_cast<float>(addV + s[i] * l);
+            if constexpr (F == Formula::ScaleSquaredAddValue)
+                o[i] = static_cast<float>(addV + s[i] * (l * l));
+        }
+    } else {
+        const float lf = lv[0];
+        const double l = lf;
+        const double ll = l * l;
+        const double addV = addValue;
+        for (int32_t i = 0; i < n; ++i) {
+            if constexpr (F == Formula::Scale) o[i] = s[i] * lf;
+            if constexpr (F == Formula::ScaleSquared) o[i] = static_cast<float>(s[i] * ll);
+            if constexpr (F == Formula::ScaleAddValue) o[i] = static_cast<float>(addV + s[i] * l);
+            if constexpr (F == Formula::ScaleSquaredAddValue)
+                o[i] = static_cast<float>(addV + s[i] * ll);
+        }
+    }
+}
+
+}  // namespace vol_add
+
+const frame::Identity& frame::moduleIdentity() {
+    static const std::string about = frame::aboutText(
+        "Volume Adjust + Adder", "Ver:2.90",
+        {"Performs the following functions (faster than separate modules):-",
+         "   Signal_In*Vol",
+         "   (Signal_In*Vol)+Add",
+         "",
+         "Example Use: Modulator plus Offset into 1 destination",
+         "",
+         "Volume Modes:",
+         "   Linear: +/- multiplication (*for dB control use ZR_dB_to_Level)",
+         "   Analogue: Exponential (Exp of -ve Vol = +ve)"});
+    static const Identity identity{"ZR_Vol_Add", "Lev_Add_ZR2003a", about.c_str(), kDefaultFlags};
+    return identity;
+}
+
+SEModule_base* frame::createModule(SEHostCallback hostCallback, void* reserved) {
+    return frame::create<vol_add::Module>(hostCallback, reserved);
+}

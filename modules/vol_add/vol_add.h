@@ -1,0 +1,73 @@
+// Volume adjust and adder: Out = Signal_In x level (or level squared) + Add, through one of
+// ten process functions chosen whenever an input changes status.
+#ifndef MODULES_VOL_ADD_VOL_ADD_H
+#define MODULES_VOL_ADD_VOL_ADD_H
+
+#include <cstdint>
+
+#include "frame/module_frame.h"
+
+namespace vol_add {
+
+// The per-sample formula of each process function.
+enum class Formula {
+    Zero,                 // 0
+    CopyAdd,              // Add[i]
+    CopySignal,           // Signal_In[i], bit for bit
+    Scale,                // Signal_In[i] * L
+    ScaleSquared,         // Signal_In[i] * (L * L)
+    GainPlusAdd,          // gain + Add[i]
+    ScaleAdd,             // Signal_In[i] * Level[i] + Add[i]
+    ScaleSquaredAdd,      // Signal_In[i] * (Level[i] * Level[i]) + Add[i]
+    ScaleAddValue,        // addValue + Signal_In[i] * L
+    ScaleSquaredAddValue  // addValue + Signal_In[i] * (L * L)
+};
+
+class Module : public frame::ModuleFrame {
+public:
+    Module(SEHostCallback hostCallback, void* reserved);
+
+    void open() override;
+    bool getPinProperties(int32_t index, SEPinProperties* properties) override;
+    void onInputStatusChange(SEPin* pin) override;
+
+    template <Formula F>
+    void process(int32_t bufferOffset, int32_t sampleFrames);
+
+    static constexpr auto processZero = &Module::process<Formula::Zero>;
+    static constexpr auto processCopyAdd = &Module::process<Formula::CopyAdd>;
+    static constexpr auto processCopySignal = &Module::process<Formula::CopySignal>;
+    static constexpr auto processScale = &Module::process<Formula::Scale>;
+    static constexpr auto processScaleSquared = &Module::process<Formula::ScaleSquared>;
+    static constexpr auto processGainPlusAdd = &Module::process<Formula::GainPlusAdd>;
+    static constexpr auto processScaleAdd = &Module::process<Formula::ScaleAdd>;
+    static constexpr auto processScaleSquaredAdd = &Module::process<Formula::ScaleSquaredAdd>;
+    static constexpr auto processScaleAddValue = &Module::process<Formula::ScaleAddValue>;
+    static constexpr auto processScaleSquaredAddValue =
+        &Module::process<Formula::ScaleSquaredAddValue>;
+
+private:
+    void selectProcessFunction();
+
+    // Pin buffers and list members.
+    float* signalIn = nullptr;
+    float* level = nullptr;
+    float* add = nullptr;
+    float* out = nullptr;
+    int16_t volumeMode = 0;  // 0 Linear, anything else Analogue
+
+    // Constants of the static inputs; the substitutes 1.0 / 2.0 stand in while an input streams
+    // so that the selection's tests for 0 and 1 fail for it.
+    float signalValue = 0.0f;
+    float levelValue = 0.0f;
+    float addValue = 0.0f;
+    float gain = 0.0f;
+    bool signalStreaming = false;
+    bool levelStreaming = false;
+    bool addStreaming = false;
+    bool sleepArmed = false;
+};
+
+}  // namespace vol_add
+
+#endif
