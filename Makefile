@@ -2,10 +2,11 @@
 # machine first (installing missing packages as root), then build.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WIN_BUILD  ?= build-win32
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: setup build build-asan demo test test-native test-asan bench clean
+.PHONY: setup build build-asan dll dist demo test test-native test-asan test-wine bench clean
 
 setup:
 	@scripts/setup.sh
@@ -18,6 +19,16 @@ build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64.
+dll: setup
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The DLLs and a short installation text in one folder: $(WIN_BUILD)/dist.
+dist: dll
+	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
+
 # Renders every patch in examples/ to build/examples/NAME.wav.
 demo: build
 	@scripts/render-examples.sh $(BUILD)
@@ -29,11 +40,17 @@ test-asan: build-asan
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The suite twice: as built, and under the address and undefined-behaviour sanitizers.
-test: test-native test-asan
+# The DLLs' export and import tables, and the same patches rendered by the Linux build and by
+# the Windows build under Wine.
+test-wine: build dll
+	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The suite twice, as built and under the address and undefined-behaviour sanitizers, then the
+# Windows build against the Linux one.
+test: test-native test-asan test-wine
 
 bench: build
 	@$(BUILD)/bin/zr_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

@@ -48,7 +48,9 @@ def main():
     ap.add_argument("--binary", required=True)
     ap.add_argument("--export", action="append", default=[])
     ap.add_argument("--object", action="append", default=[])
+    ap.add_argument("--objects", default="", help="object files separated by '|'")
     a = ap.parse_args()
+    a.object += [o for o in a.objects.split("|") if o]
 
     faults = []
     header = objdump(a.objdump, "-f", a.binary)

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Renders a fixed set of patches with the Linux modhost and with modhost.exe under Wine and
+compares the two renders of each (compare_renders.py). Fails when a patch fails to render on
+either side (a DLL that does not load, a missing export), when the event logs differ, when a
+sample differs by more than the tolerance, or when a deliverable of the Windows build is
+played by no patch (add one to tests/wine/patches/ as each module lands).
+
+Wine runs in a fresh prefix in a temporary directory, without a display, with its server
+started once and stopped at the end, whatever happens in between.
+"""
+import argparse
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import compare_renders  # noqa: E402
+
+RENDER_TIMEOUT_S = 300
+
+
+def patch_files(patterns):
+    files = []
+    for p in patterns:
+        files.extend(sorted(glob.glob(p)))
+    return files
+
+
+def libraries_of(patch_path):
+    with open(patch_path) as f:
+        patch = json.load(f)
+    return {m["library"] for m in patch.get("modules", {}).values()}
+
+
+def reads_wav(patch_path):
+    # A "wav:" input needs libsndfile, which the Windows build does without.
+    with open(patch_path) as f:
+        patch = json.load(f)
+    return any(str(v).startswith("wav:") or ",wav:" in str(v)
+               for m in patch.get("modules", {}).values() for v in m.get("pins", {}).values())
+
+
+class Wine:
+    """A fresh prefix and a persistent server for the duration of a `with` block."""
+
+    def __init__(self, root):
+        self.env = dict(os.environ)
+        self.env.update({
+            "WINEPREFIX": os.path.join(root, "prefix"),
+            "WINEARCH": "win32",
+            "WINEDEBUG": "-all",
+            # No .NET or Gecko installers, no debugger window on a crash.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=;winedbg.exe=d",
+        })
+        self.env.pop("DISPLAY", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def __enter__(self):
+        os.makedirs(self.env["WINEPREFIX"])
+        # -p60: the server outlives its clients by a minute only, so that a run killed before
+        # the `wineserver -k` below leaves nothing behind for long.
+        subprocess.run(["wineserver", "-p60"], env=self.env, check=True, timeout=60)
+        subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+        return False
+
+
+def render(command, cwd, env=None):
+    """Runs one render; -> (ok, text of its output and errors)."""
+    try:
+        r = subprocess.run(command, cwd=cwd, env=env, capture_output=True, timeout=RENDER_TIMEOUT_S)
+    except subprocess.TimeoutExpired:
+        return False, f"timed out after {RENDER_TIMEOUT_S} s: {command}"
+    text = (r.stdout + r.stderr).decode(errors="replace").replace("\r\n", "\n").strip()
+    return r.returncode == 0, f"exit code {r.returncode}: {text}" if r.returncode else text
+
+
+def modhost_command(modhost, patch, lib_dir, out_f32, out_events):
+    # Every path is relative to the render's working directory: a Unix absolute path given
+    # to a Windows program would be read as a path on the current drive.
+    return [modhost, "render", patch, "--lib-dir", lib_dir, "--out", out_f32, "--events", out_events]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--native-modhost", required=True)
+    ap.add_argument("--native-lib-dir", required=True)
+    ap.add_argument("--win-modhost", required=True)
+    ap.add_argument("--win-lib-dir", required=True)
+    ap.add_argument("--deliverables", default="", help="comma-separated: each must be played")
+    ap.add_argument("--work-dir", required=True)
+    ap.add_argument("patterns", nargs="+", help="patch files or glob patterns")
+    a = ap.parse_args()
+
+    for path in (a.native_modhost, a.win_modhost):
+        if not os.path.isfile(path):
+            print(f"FAULT: {path} does not exist (build it first)")
+            return 1
+
+    patches = patch_files(a.patterns)
+    skipped = [p for p in patches if reads_wav(p)]
+    patches = [p for p in patches if p not in skipped]
+    for p in skipped:
+        print(f"skipped (reads a .wav file, which the Windows build cannot): {p}")
+    if not patches:
+        print("FAULT: no patches found")
+        return 1
+
+    faults = []
+    played = set().union(*(libraries_of(p) for p in patches))
+    for d in filter(None, a.deliverables.split(",")):
+        if d not in played:
+            faults.append(f"deliverable {d} is played by no patch")
+
+    shutil.rmtree(a.work_dir, ignore_errors=True)
+    os.makedirs(a.work_dir)
+    work = os.path.abspath(a.work_dir)
+    rel = lambda path: os.path.relpath(os.path.abspath(path), work)  # noqa: E731
+
+    with tempfile.TemporaryDirectory(prefix="zr-wine-") as root, Wine(root) as wine:
+        for patch in patches:
+            name = os.path.splitext(os.path.basename(patch))[0]
+            ok_native, text_native = render(modhost_command(
+                os.path.abspath(a.native_modhost), rel(patch), rel(a.native_lib_dir),
+                name + ".linux.f32", name + ".linux.jsonl"), work)
+            ok_win, text_win = render(["wine"] + modhost_command(
+                rel(a.win_modhost), rel(patch), rel(a.win_lib_dir),
+                name + ".win32.f32", name + ".win32.jsonl"), work, wine.env)
+            if not ok_native:
+                faults.append(f"{name}: the Linux modhost failed: {text_native}")
+            if not ok_win:
+                faults.append(f"{name}: modhost.exe under Wine failed: {text_win}")
+            if not (ok_native and ok_win):
+                continue
+            base = os.path.join(work, name)
+            patch_faults, differing, largest, count = compare_renders.compare_files(
+                base + ".linux.f32", base + ".linux.jsonl", base + ".win32.f32", base + ".win32.jsonl")
+            print(f"{name}: {count} samples, {differing} differ, largest difference {largest:.3g}")
+            faults.extend(f"{name}: {f}" for f in patch_faults)
+
+    for f in faults:
+        print("FAULT: " + f)
+    print(f"{len(patches)} patches compared, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
