@@ -90,6 +90,22 @@ def modhost_command(modhost, patch, lib_dir, out_f32, out_events):
     return [modhost, "render", patch, "--lib-dir", lib_dir, "--out", out_f32, "--events", out_events]
 
 
+def check_wav_refused(modhost, patch, lib_dir, work, env):
+    """The Windows build has no libsndfile: a .wav output must fail with a message naming it,
+    and leave no file behind. -> faults."""
+    ok, text = render(["wine"] + modhost_command(modhost, patch, lib_dir, "refused.wav", "refused.jsonl"),
+                      work, env)
+    faults = []
+    if ok:
+        faults.append("modhost.exe accepted a .wav output: " + text)
+    elif "wav" not in text.lower():
+        faults.append("modhost.exe refused a .wav output without saying why: " + text)
+    if os.path.exists(os.path.join(work, "refused.wav")):
+        faults.append("modhost.exe left a refused.wav behind")
+    print("a .wav output under Wine: " + (text.splitlines()[-1] if text else "(no message)"))
+    return faults
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--native-modhost", required=True)
@@ -146,6 +162,9 @@ def main():
                 base + ".linux.f32", base + ".linux.jsonl", base + ".win32.f32", base + ".win32.jsonl")
             print(f"{name}: {count} samples, {differing} differ, largest difference {largest:.3g}")
             faults.extend(f"{name}: {f}" for f in patch_faults)
+
+        faults.extend(check_wav_refused(rel(a.win_modhost), rel(patches[0]), rel(a.win_lib_dir),
+                                        work, wine.env))
 
     for f in faults:
         print("FAULT: " + f)
