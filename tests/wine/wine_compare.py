@@ -64,8 +64,12 @@ class Wine:
         # -p60: the server outlives its clients by a minute only, so that a run killed before
         # the `wineserver -k` below leaves nothing behind for long.
         subprocess.run(["wineserver", "-p60"], env=self.env, check=True, timeout=60)
-        subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True, timeout=300,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True, timeout=300,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
     def __exit__(self, *exc):
