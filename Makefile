@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win32
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: setup build build-asan dll dist demo test test-native test-asan test-wine bench clean
 
