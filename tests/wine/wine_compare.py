@@ -88,16 +88,17 @@ def render(command, cwd, env=None):
     return r.returncode == 0, f"exit code {r.returncode}: {text}" if r.returncode else text
 
 
-def modhost_command(modhost, patch, lib_dir, out_f32, out_events):
+def modhost_command(modhost, patch, out_f32, out_events):
     # Every path is relative to the render's working directory: a Unix absolute path given
-    # to a Windows program would be read as a path on the current drive.
-    return [modhost, "render", patch, "--lib-dir", lib_dir, "--out", out_f32, "--events", out_events]
+    # to a Windows program would be read as a path on the current drive. modhost finds the
+    # deliverables in its build's lib/ folder (beside its own bin/).
+    return [modhost, "render", patch, "--out", out_f32, "--events", out_events]
 
 
-def check_wav_refused(modhost, patch, lib_dir, work, env):
+def check_wav_refused(modhost, patch, work, env):
     """The Windows build has no libsndfile: a .wav output must fail with a message naming it,
     and leave no file behind. -> faults."""
-    ok, text = render(["wine"] + modhost_command(modhost, patch, lib_dir, "refused.wav", "refused.jsonl"),
+    ok, text = render(["wine"] + modhost_command(modhost, patch, "refused.wav", "refused.jsonl"),
                       work, env)
     faults = []
     if ok:
@@ -113,9 +114,7 @@ def check_wav_refused(modhost, patch, lib_dir, work, env):
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--native-modhost", required=True)
-    ap.add_argument("--native-lib-dir", required=True)
     ap.add_argument("--win-modhost", required=True)
-    ap.add_argument("--win-lib-dir", required=True)
     ap.add_argument("--deliverables", default="", help="comma-separated: each must be played")
     ap.add_argument("--work-dir", required=True)
     ap.add_argument("patterns", nargs="+", help="patch files or glob patterns")
@@ -150,10 +149,10 @@ def main():
         for patch in patches:
             name = os.path.splitext(os.path.basename(patch))[0]
             ok_native, text_native = render(modhost_command(
-                os.path.abspath(a.native_modhost), rel(patch), rel(a.native_lib_dir),
+                os.path.abspath(a.native_modhost), rel(patch),
                 name + ".linux.f32", name + ".linux.jsonl"), work)
             ok_win, text_win = render(["wine"] + modhost_command(
-                rel(a.win_modhost), rel(patch), rel(a.win_lib_dir),
+                rel(a.win_modhost), rel(patch),
                 name + ".win32.f32", name + ".win32.jsonl"), work, wine.env)
             if not ok_native:
                 faults.append(f"{name}: the Linux modhost failed: {text_native}")
@@ -167,8 +166,7 @@ def main():
             print(f"{name}: {count} samples, {differing} differ, largest difference {largest:.3g}")
             faults.extend(f"{name}: {f}" for f in patch_faults)
 
-        faults.extend(check_wav_refused(rel(a.win_modhost), rel(patches[0]), rel(a.win_lib_dir),
-                                        work, wine.env))
+        faults.extend(check_wav_refused(rel(a.win_modhost), rel(patches[0]), work, wine.env))
 
     for f in faults:
         print("FAULT: " + f)
