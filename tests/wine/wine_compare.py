@@ -95,6 +95,35 @@ def modhost_command(modhost, patch, out_f32, out_events):
     return [modhost, "render", patch, "--out", out_f32, "--events", out_events]
 
 
+def library_info(command, cwd, env=None):
+    """`modhost info NAME --json` without the library's path -> (dict or None, error text)."""
+    try:
+        r = subprocess.run(command, cwd=cwd, env=env, capture_output=True, timeout=RENDER_TIMEOUT_S)
+    except subprocess.TimeoutExpired:
+        return None, f"timed out: {command}"
+    if r.returncode != 0:
+        return None, (r.stdout + r.stderr).decode(errors="replace").strip()
+    info = json.loads(r.stdout.decode())  # the CRLF line ends of Wine's console are whitespace
+    info.pop("library", None)
+    return info, ""
+
+
+def check_info(deliverable, native_modhost, win_modhost, work, env):
+    """Identity, about text, flags and pin table read through each build's ABI must agree:
+    this reads the 32-bit module-properties record and pin records. -> faults."""
+    native, error_native = library_info([native_modhost, "info", deliverable, "--json"], work)
+    win, error_win = library_info(["wine", win_modhost, "info", deliverable, "--json"], work, env)
+    if native is None:
+        return [f"{deliverable}: the Linux modhost cannot show it: {error_native}"]
+    if win is None:
+        return [f"{deliverable}: modhost.exe under Wine cannot load it: {error_win}"]
+    if native != win:
+        keys = sorted(k for k in set(native) | set(win) if native.get(k) != win.get(k))
+        return [f"{deliverable}: info differs in {keys}"]
+    print(f"{deliverable}: identity and {len(native.get('pins', []))} pins agree")
+    return []
+
+
 def check_wav_refused(modhost, patch, work, env):
     """The Windows build has no libsndfile: a .wav output must fail with a message naming it,
     and leave no file behind. -> faults."""
@@ -146,6 +175,9 @@ def main():
     rel = lambda path: os.path.relpath(os.path.abspath(path), work)  # noqa: E731
 
     with tempfile.TemporaryDirectory(prefix="zr-wine-") as root, Wine(root) as wine:
+        for d in filter(None, a.deliverables.split(",")):
+            faults.extend(check_info(d, os.path.abspath(a.native_modhost), rel(a.win_modhost),
+                                     work, wine.env))
         for patch in patches:
             name = os.path.splitext(os.path.basename(patch))[0]
             ok_native, text_native = render(modhost_command(
