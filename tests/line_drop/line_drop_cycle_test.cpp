@@ -3,6 +3,7 @@
 // hand; the silent input and its sleep request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -180,6 +181,25 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_block" +
                std::to_string(std::get<1>(info.param));
     });
+
+// Events on other pins mid-fade split the calls; the audio is the same as without them, and
+// the status reports are the same apart from the streaming report each event itself sends.
+TEST(LineDropSplit, EventsMidFadeChangeNothingButTheirOwnReport) {
+    const Scenario& plain = kScenarios[3];
+    const Scenario& split = kScenarios[4];
+    ASSERT_STREQ(split.name, "CompleteFadesSplitByEvents");
+    const Rendered a = renderThroughHost(plain, 64);
+    const Rendered b = renderThroughHost(split, 64);
+    EXPECT_EQ(a.out, b.out);
+    const std::vector<int64_t> eventClocks{15, 33, 57, 104, 131};
+    Statuses withoutEvents;
+    for (const auto& s : b.statuses) {
+        const bool ownReport = s.second == 2 && std::find(eventClocks.begin(), eventClocks.end(), s.first) != eventClocks.end();
+        if (!ownReport) withoutEvents.push_back(s);
+    }
+    EXPECT_EQ(withoutEvents, a.statuses);
+    EXPECT_EQ(b.statuses.size(), a.statuses.size() + eventClocks.size());
+}
 
 // The acceptance cycle written out: 0.5 for 10 samples, 0 for 5, repeating; status 1 at the
 // first sample of each phase (the gain lands on its target there), status 2 one sample after
