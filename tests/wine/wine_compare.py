@@ -153,6 +153,10 @@ def main():
         if not os.path.isfile(path):
             print(f"FAULT: {path} does not exist (build it first)")
             return 1
+    for tool in ("wine", "wineserver"):
+        if shutil.which(tool) is None:
+            print(f"FAULT: {tool} is not installed (scripts/setup.sh installs it, as root)")
+            return 1
 
     patches = patch_files(a.patterns)
     skipped = [p for p in patches if reads_wav(p)]
@@ -179,7 +183,9 @@ def main():
             faults.extend(check_info(d, os.path.abspath(a.native_modhost), rel(a.win_modhost),
                                      work, wine.env))
         for patch in patches:
-            name = os.path.splitext(os.path.basename(patch))[0]
+            # "examples/x.json" and "patches/x.json" may share a file name.
+            name = os.path.basename(os.path.dirname(os.path.abspath(patch))) + "_" + \
+                os.path.splitext(os.path.basename(patch))[0]
             ok_native, text_native = render(modhost_command(
                 os.path.abspath(a.native_modhost), rel(patch),
                 name + ".linux.f32", name + ".linux.jsonl"), work)
