@@ -72,37 +72,49 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     const double factor = linearFactor;
     const double callIncrement = setup.increment;
 
+    // Two passes per chunk of samples: the first runs the phase and reads the tables, the
+    // second builds and sums the harmonics. The second has no dependency from sample to
+    // sample, so its recurrences overlap (and vectorise) instead of queueing behind each
+    // other; every value is computed by the same expressions as in a single pass.
+    constexpr int32_t kChunk = 64;
+    double sineAt[kChunk];
+    double cosineAt[kChunk];
     double phi = phase;  // not wrapped inside the call; only the table index is masked
-    for (int32_t i = 0; i < n; ++i) {
-        double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[i]) : offset)) * size;
-        x = x > -kPositionLimit ? (x < kPositionLimit ? x : kPositionLimit) : -kPositionLimit;
-        int64_t k = static_cast<int64_t>(x);   // truncation; one less below zero: the floor
-        k -= x < static_cast<double>(k);
-        const double f = x - static_cast<double>(k);  // in [0, 1)
-        const int64_t j = k & mask;
-        const double s0 = sine[j];
-        const double c0 = cosine[j];
-        const double s = s0 + f * (sine[j + 1] - s0);
-        const double c = c0 + f * (cosine[j + 1] - c0);
-        const double r = 2.0 * c;
-
-        // sin(h theta) by the Chebyshev recurrence.
-        double harmonic[kHarmonics];
-        harmonic[0] = s;
-        harmonic[1] = r * s;
-        for (int32_t h = 2; h < kHarmonics; ++h) harmonic[h] = r * harmonic[h - 1] - harmonic[h - 2];
-
-        double sum = 0.0;
-        for (int32_t h = 0; h < kHarmonics; ++h) {
-            const double l = LevelsPerSample ? static_cast<double>(levelSource[h][i]) : level[h];
-            sum += l * harmonic[h];
+    for (int32_t first = 0; first < n; first += kChunk) {
+        const int32_t count = std::min(kChunk, n - first);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t at = first + i;
+            double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
+            x = x > -kPositionLimit ? (x < kPositionLimit ? x : kPositionLimit) : -kPositionLimit;
+            int64_t k = static_cast<int64_t>(x);  // truncation; one less below zero: the floor
+            k -= x < static_cast<double>(k);
+            const double f = x - static_cast<double>(k);  // in [0, 1)
+            const int64_t j = k & mask;
+            const double s0 = sine[j];
+            const double c0 = cosine[j];
+            sineAt[i] = s0 + f * (sine[j + 1] - s0);
+            cosineAt[i] = c0 + f * (cosine[j + 1] - c0);
+            // The increment of sample i moves the phase to sample i + 1.
+            if constexpr (P == PitchRead::PerCall) phi += callIncrement;
+            if constexpr (P == PitchRead::Oct) phi += pitch::octaveIncrement<pitch::Rounding::Floor>(pitch[at]);
+            if constexpr (P == PitchRead::Linear) phi += static_cast<double>(pitch[at]) * factor;
         }
-        dst[i] = static_cast<float>(sum);
-
-        // The increment of sample i moves the phase to sample i + 1.
-        if constexpr (P == PitchRead::PerCall) phi += callIncrement;
-        if constexpr (P == PitchRead::Oct) phi += pitch::octaveIncrement<pitch::Rounding::Floor>(pitch[i]);
-        if constexpr (P == PitchRead::Linear) phi += static_cast<double>(pitch[i]) * factor;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t at = first + i;
+            const double s = sineAt[i];
+            const double r = 2.0 * cosineAt[i];
+            // sin(h theta) by the Chebyshev recurrence.
+            double harmonic[kHarmonics];
+            harmonic[0] = s;
+            harmonic[1] = r * s;
+            for (int32_t h = 2; h < kHarmonics; ++h) harmonic[h] = r * harmonic[h - 1] - harmonic[h - 2];
+            double sum = 0.0;
+            for (int32_t h = 0; h < kHarmonics; ++h) {
+                const double l = LevelsPerSample ? static_cast<double>(levelSource[h][at]) : level[h];
+                sum += l * harmonic[h];
+            }
+            dst[at] = static_cast<float>(sum);
+        }
     }
     // Wrapped into [0, 1). A NaN or infinite phase (NaN or infinite pitch) restarts at 0
     // rather than staying NaN for good; a tiny negative phase whose wrap rounds to 1.0 is 0.
