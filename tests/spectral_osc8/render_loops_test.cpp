@@ -117,3 +117,13 @@ TEST(RenderLoops, RemovedLevelsReadTheClearedZeroPin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Active Harmonics list values outside 0..7 clamp to 1..8 harmonics: -3 keeps the
+// fundamental alone, 12 keeps all eight.
+INSTANTIATE_TEST_SUITE_P(OutOfListValues, RenderLoops,
+                         ::testing::Combine(::testing::Values(kLoops[0], kLoops[9], kLoops[13]),
+                                            ::testing::Values(-3, 12)));
+
+}  // namespace
