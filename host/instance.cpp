@@ -82,6 +82,9 @@ Instance::~Instance() {
 }
 
 int Instance::pinIndex(const std::string& nameOrIndex) const {
+    // A pin's own name first: names may begin with '#' ("# Active Waves").
+    for (const PinInfo& pin : pins_)
+        if (pin.name == nameOrIndex) return pin.index;
     if (!nameOrIndex.empty() && nameOrIndex[0] == '#') {
         std::optional<double> v = parseNumber(nameOrIndex.substr(1));
         if (v && *v >= 0 && *v < static_cast<double>(pins_.size()) && *v == std::floor(*v))
