@@ -1,4 +1,6 @@
 // The pin table of both forms; indices come from the wave count (layout.h).
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "frame/pin_declaration.h"
@@ -34,8 +36,8 @@ struct WaveTexts {
     std::string waveform, harmonics, level, tuning, phase, tuningDefault, output;
 };
 const WaveTexts& waveTexts(int w) {
-    static const auto* texts = [] {
-        auto* t = new WaveTexts[kWaves];
+    static const std::array<WaveTexts, kWaves> texts = [] {
+        std::array<WaveTexts, kWaves> t;
         for (int i = 0; i < kWaves; ++i) {
             const std::string n = std::to_string(i + 1);
             t[i] = {"Waveform " + n, "Harmonics " + n, "Level " + n, "Tuning " + n,
@@ -43,7 +45,7 @@ const WaveTexts& waveTexts(int w) {
         }
         return t;
     }();
-    return texts[w];
+    return texts[static_cast<size_t>(w)];
 }
 
 }  // namespace

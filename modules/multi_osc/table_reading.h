@@ -33,7 +33,7 @@ inline double readTable(const float* table, double y) {
 // k = the top nine bits of the word; f = its low 23 bits as a fraction (exact in a float).
 inline double readTableFixed(const float* table, uint32_t word) {
     const float* p = table + (word >> 23);
-    const double f = static_cast<double>(static_cast<float>(word & 0x7FFFFFu) * 0x1p-23f);
+    const double f = static_cast<double>(static_cast<int32_t>(word & 0x7FFFFFu)) * 0x1p-23;
     const double a = p[0];
     return a + (static_cast<double>(p[1]) - a) * f;
 }
