@@ -24,7 +24,10 @@ const std::string& waveform1List() {
 const std::string& harmonicsListText() {
     static const std::string text = [] {
         std::string t = "1";
-        for (int k = 2; k <= 256; ++k) t += "," + std::to_string(k);
+        for (int k = 2; k <= 256; ++k) {
+            t += ',';
+            t += std::to_string(k);
+        }
         return t;
     }();
     return text;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/module_test.h"
@@ -224,6 +226,28 @@ TEST(MultiOscStatus, PathChoiceFollowsWhatStreams) {
     EXPECT_EQ(processChanges(true, 0, 1), processChanges(false, 0, 0));
     // Audible and streaming: the per-sample path, whose floor increments differ slightly.
     EXPECT_NE(processChanges(true, 5, 1), blockRate);
+}
+
+}  // namespace
+
+namespace {
+
+// The example patches name pins and list entries that exist.
+TEST(MultiOscExamples, ChordPatchNamesRealPinsAndEntries) {
+    std::ifstream file(std::string(ZR_SOURCE_DIR) + "/examples/multi_osc_chord.json");
+    ASSERT_TRUE(file.good());
+    const auto patch = nlohmann::json::parse(file);
+    for (const auto& [name, m] : patch["modules"].items()) {
+        Rig rig(m["library"].get<std::string>());
+        for (const auto& [pinName, value] : m["pins"].items()) {
+            const auto& info = rig.module.pins()[rig.pin(pinName)];
+            const std::string text = value.get<std::string>();
+            if (!info.isList()) continue;
+            const bool found = std::any_of(info.entries.begin(), info.entries.end(),
+                                           [&](const host::ListEntry& e) { return e.text == text; });
+            EXPECT_TRUE(found) << name << ":" << pinName << " = " << text;
+        }
+    }
 }
 
 }  // namespace
