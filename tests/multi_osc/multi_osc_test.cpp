@@ -210,7 +210,14 @@ TEST_F(MultiOsc, TwoCallsOf32EqualOneOf64) {
             if (streamingRoot) rig.stream("Root Pitch", [](int64_t c) { return 0.45f + 1e-5f * (c % 640); });
             out[b] = rig.render(640);
         }
-        for (int i = 0; i < 640; ++i) ASSERT_NEAR(out[0][i], out[1][i], 1e-6) << streamingRoot << " at " << i;
+        // Block rate keeps its phases as words: exact. The per-sample float phase is wrapped
+        // at every call's end, which moves its rounding: equal to 1e-6.
+        for (int i = 0; i < 640; ++i) {
+            if (streamingRoot)
+                ASSERT_NEAR(out[0][i], out[1][i], 1e-6) << i;
+            else
+                ASSERT_EQ(out[0][i], out[1][i]) << i;
+        }
     }
 }
 
