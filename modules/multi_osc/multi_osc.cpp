@@ -188,7 +188,8 @@ void Module::choosePath() {
         streamingPhaseCount += phaseStreaming[w] ? 1 : 0;
     }
     RenderFunction r = renderBlockRate;
-    if (modAccuracy == 1 && streamingPitchCount > 0)
+    // "High" is 1; like "Sync Accuracy", any nonzero value from outside the list reads as "High".
+    if (modAccuracy != 0 && streamingPitchCount > 0)
         r = streamingPhaseCount > 0 ? renderPerSampleAll : renderPerSamplePitch;
     if (syncStreaming) {
         renderLoop = r;
