@@ -166,7 +166,7 @@ void refusedAllocation() {
     rig.value("Fbk +/-10", 0.5f);
     rig.list("Active", 1);
     rig.list("Sleep Mode", 1);
-    struct rlimit limit{addressSpaceLimit(64u << 20), RLIM_INFINITY};
+    struct rlimit limit{addressSpaceLimit(8u << 20), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
     const auto out = rig.render(512);
     bool ok = inspect(rig.module).memory == nullptr;
