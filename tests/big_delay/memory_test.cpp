@@ -18,7 +18,8 @@
 #include "tests/support/module_test.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime's allocator interface (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 // A refused allocation must come back as null rather than end the program.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 #endif
