@@ -47,6 +47,8 @@ struct Case {
     Input time, fbk, damp;
     Expect expect;
 };
+void PrintTo(const Case& k, std::ostream* os) { *os << k.what; }
+
 
 // The reference: block-sized calls, plus a call boundary at each of `splits`.
 std::vector<float> reference(const Case& k, float scale, int64_t n, int block,
@@ -158,6 +160,8 @@ struct ExactDelay {
     int64_t samples;  // the delay the documentation states
     int block;
 };
+void PrintTo(const ExactDelay& k, std::ostream* os) { *os << k.what; }
+
 
 class ExactDelays : public ::testing::TestWithParam<ExactDelay> {};
 

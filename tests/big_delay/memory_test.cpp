@@ -50,6 +50,8 @@ struct RateCase {
     float rate;
     int64_t memorySize;  // as tabulated; the reference's ring has this many samples
 };
+void PrintTo(const RateCase& k, std::ostream* os) { *os << k.rate << " Hz"; }
+
 
 class MemorySize : public ::testing::TestWithParam<RateCase> {};
 
@@ -189,6 +191,8 @@ struct WildDelay {
     float value;        // Delay_Time sample value, Samples mode
     int64_t readsBack;  // the sample read: this many samples ago, modulo the memory
 };
+void PrintTo(const WildDelay& k, std::ostream* os) { *os << k.what; }
+
 
 class WildDelays : public ::testing::TestWithParam<WildDelay> {};
 

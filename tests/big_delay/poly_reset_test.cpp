@@ -22,6 +22,8 @@ struct ResetCase {
     std::vector<std::pair<int64_t, float>> gate;  // clock, value
     std::optional<int64_t> clearedAt;              // the clock of the last effective reset
 };
+void PrintTo(const ResetCase& k, std::ostream* os) { *os << k.what; }
+
 
 class PolyReset : public ::testing::TestWithParam<ResetCase> {};
 
