@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"static time, feedback", 0, st(3.73f), st(0.5f), st(0.3f), {Time::PerCall, false, Fbk::PerSample}},
         Case{"static time, streaming feedback and damping", 0, sm(steps), sm(fbkWave), sm(dampWave), {Time::PerCall, false, Fbk::PerSample}},
         Case{"fixed time", 1, st(3.73f), st(0), st(0.3f), {Time::Fixed, true, Fbk::None}},
+        Case{"Mode 5 counts as Modulated Time", 5, st(3.73f), st(0.5f), st(0.3f), {Time::Fixed, true, Fbk::Constant}},
         Case{"fixed time, Fbk 0 with Damping streaming: no feedback", 1, st(3.73f), st(0), sm(dampWave), {Time::Fixed, true, Fbk::None}},
         Case{"fixed time, feedback", 1, st(3.73f), st(-0.7f), st(0.3f), {Time::Fixed, true, Fbk::Constant}},
         Case{"modulated time", 1, sm(sweep), st(0), st(0.3f), {Time::PerSample, true, Fbk::None}},
@@ -191,6 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
         // 17.4f x 441000 = 7673399.83: 174 s less a fraction, inside the 2^23-sample memory.
         ExactDelay{"Time(s), panel 174 at 44.1 kHz, no wrap", 44100, 0, 174.0, 7673399, 8192}),
     [](const auto& info) { return bigdelaytest::testName(info.param.what); });
+
+TEST(BigDelayTimeMode, OutOfRangeValueKeepsTheScale) {
+    // Samples (panel 1: one sample), then Time Mode 7 at clock 500: still one sample; then
+    // Time(ms) at 1000: 48 samples.
+    Rig rig("big_delay", 48000, 64);
+    rig.list("Active", 1);
+    rig.list("Mode", 0);
+    rig.plan("Time Mode", {{0, host::Signal::constant(2)}, {500, host::Signal::constant(7)},
+                           {1000, host::Signal::constant(1)}});
+    rig.stream("Audio_In", signalAt);
+    rig.panel("Delay_Time", 1);
+    const auto out = rig.render(2000);
+    for (int64_t c = 1; c < 1000; ++c) ASSERT_EQ(out[c], signalAt(c - 1)) << c;
+    for (int64_t c = 1000; c < 2000; ++c) ASSERT_EQ(out[c], signalAt(c - 48)) << c;
+}
 
 TEST(BigDelayInterpolation, HalfSampleIsTheMean) {
     // 0.25 x 10 = 2.5 samples exactly: out[c] = (in[c-2] + in[c-3]) / 2.
