@@ -28,10 +28,11 @@ void Module::processDelay(int32_t bufferOffset, int32_t sampleFrames) {
     const float* const damp = damping + bufferOffset;
     float* const out = dlyOut + bufferOffset;
     const double scale = timeScale;
+    const DelayBounds bounds;
 
     DelaySplit perCall{0, 0.0};
-    if constexpr (T == TimeSource::PerCall) perCall = splitDelay(static_cast<double>(time[0]) * scale);
-    if constexpr (T == TimeSource::Fixed) perCall = splitDelay(static_cast<double>(delayTimeValue) * scale);
+    if constexpr (T == TimeSource::PerCall) perCall = splitDelay(static_cast<double>(time[0]) * scale, bounds);
+    if constexpr (T == TimeSource::Fixed) perCall = splitDelay(static_cast<double>(delayTimeValue) * scale, bounds);
     const double dampingConst = dampingValue;
     const double gainConst = feedbackValue;
 
@@ -43,7 +44,7 @@ void Module::processDelay(int32_t bufferOffset, int32_t sampleFrames) {
         memory[w] = input;
 
         DelaySplit split = perCall;
-        if constexpr (T == TimeSource::PerSample) split = splitDelay(static_cast<double>(time[i]) * scale);
+        if constexpr (T == TimeSource::PerSample) split = splitDelay(static_cast<double>(time[i]) * scale, bounds);
         const uint32_t p = (w + split.wholeSamples) & mask;
         double y;
         if constexpr (R == ReadKind::Whole) {

@@ -11,17 +11,25 @@ struct DelaySplit {
     double fraction;        // x - trunc(x): in [0, 1) for x >= 0, in (-1, 0] for x < 0
 };
 
-// The delay is clamped to the range whose truncation fits a 32-bit signed integer before the
-// split, so that the conversion is always defined. Inside that range the clamp changes
-// nothing: delays beyond the memory wrap through the mask as they should. The two
-// comparisons are written so that a NaN lands on the lower bound -2^31, a multiple of every
-// memory size: a NaN delay reads the sample just written (delay 0, fraction 0). They compile
-// to min/max instructions, so the per-sample loops stay free of branches.
-inline DelaySplit splitDelay(double delaySamples) {
-    constexpr double kLowest = -2147483648.0;
-    constexpr double kHighest = 2147483647.0;
-    double x = delaySamples > kLowest ? delaySamples : kLowest;
-    x = x < kHighest ? x : kHighest;
+// The bounds of a delay in samples: the range whose truncation fits a 32-bit signed integer.
+// They are kept as variables, not constants, so that the compiler keeps the clamp below as two
+// min/max instructions instead of branching to a folded result for each bound.
+inline double delayLowestSamples = -2147483648.0;
+inline double delayHighestSamples = 2147483647.0;
+
+struct DelayBounds {
+    double lowest = delayLowestSamples;
+    double highest = delayHighestSamples;
+};
+
+// The delay is clamped to that range before the split, so that the conversion is always
+// defined. Inside the range the clamp changes nothing: delays beyond the memory wrap through
+// the mask as they should. The comparisons are written so that a NaN lands on the lower bound
+// -2^31, a multiple of every memory size: a NaN delay reads the sample just written (delay 0,
+// fraction 0).
+inline DelaySplit splitDelay(double delaySamples, const DelayBounds& bounds) {
+    double x = delaySamples > bounds.lowest ? delaySamples : bounds.lowest;
+    x = x < bounds.highest ? x : bounds.highest;
     const auto whole = static_cast<int32_t>(x);  // truncation toward zero
     // A negative whole part becomes its two's-complement offset: masking it with the memory
     // mask gives the same position as the mathematical modulo.
