@@ -62,7 +62,8 @@ void Module::processDelay(int32_t bufferOffset, int32_t sampleFrames) {
             // One-pole low-pass: D = 0 passes y, D = 1 holds the previous state.
             state = y - (y - state) * d;
             // Subtracting and adding the guard flushes contributions far below audibility to
-            // exactly 0, so that the recirculating memory never holds denormals.
+            // exactly 0 (in double, those under about 1e-21, the resolution at 1e-5), so that
+            // the recirculating memory never holds denormals and a decaying tail ends in zeros.
             memory[w] = static_cast<float>(input + ((state * g - kDenormalGuard) + kDenormalGuard));
         }
         w -= 1;  // the write position moves down; the next sample masks it
