@@ -26,7 +26,9 @@ const float* Module::row(const WaveTable& t, int32_t harmonics, int32_t n) {
 }
 
 // The per-sample loop: the mode's lookups and arithmetic, then the increment of the class.
-// Sample s is computed from the phase before its own increment.
+// Sample s is computed from the phase before its own increment. Samples go in pairs through
+// the two-lane lookups (the phase still advances one sample at a time, in order), and an odd
+// last sample alone; both give each sample exactly the one-sample result.
 template <WaveMode M, PitchClass C, bool ModStreams>
 double Module::renderStretch(const float* rowA, const float* rowB, double phi,
                              double blockIncrement, int32_t start, int32_t count) {
@@ -35,12 +37,23 @@ double Module::renderStretch(const float* rowA, const float* rowB, double phi,
     const double x0 = modValue;
     const double factor = linearFactor;
     float* out = waveOut + start;
-    for (int32_t s = 0; s < count; ++s) {
-        const double x = ModStreams ? static_cast<double>(mod[s]) : x0;
-        out[s] = static_cast<float>(waveSample<M>(rowA, rowB, phi, x));
-        if constexpr (C == PitchClass::Block) phi += blockIncrement;
-        if constexpr (C == PitchClass::Linear) phi += static_cast<double>(p[s]) * factor;
-        if constexpr (C == PitchClass::Octave) phi += pitch::octaveIncrement<pitch::Rounding::Floor>(p[s]);
+    auto increment = [&](int32_t s) {
+        if constexpr (C == PitchClass::Block) return blockIncrement;
+        if constexpr (C == PitchClass::Linear) return static_cast<double>(p[s]) * factor;
+        if constexpr (C == PitchClass::Octave) return pitch::octaveIncrement<pitch::Rounding::Floor>(p[s]);
+    };
+    auto x = [&](int32_t s) { return ModStreams ? static_cast<double>(mod[s]) : x0; };
+    int32_t s = 0;
+    for (; s + 1 < count; s += 2) {
+        const double phi0 = phi;
+        phi += increment(s);
+        const double phi1 = phi;
+        phi += increment(s + 1);
+        store(out + s, waveSample<M>(rowA, rowB, pairOf(phi0, phi1), pairOf(x(s), x(s + 1))));
+    }
+    if (s < count) {
+        out[s] = static_cast<float>(waveSample<M>(rowA, rowB, phi, x(s)));
+        phi += increment(s);
     }
     return phi;
 }

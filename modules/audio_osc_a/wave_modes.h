@@ -1,8 +1,10 @@
 // The arithmetic of each wave mode: one output sample from the two slots' rows, the running
 // phase (cycles) and the modulation value x. All in double; the caller rounds to float.
+// V is double for one sample or Pair for two (lane by lane the same operations).
 #ifndef MODULES_AUDIO_OSC_A_WAVE_MODES_H
 #define MODULES_AUDIO_OSC_A_WAVE_MODES_H
 
+#include "modules/audio_osc_a/lookup_pair.h"
 #include "modules/audio_osc_a/table_lookup.h"
 
 namespace osc_a {
@@ -21,16 +23,16 @@ enum class WaveMode {
 };
 inline constexpr int kWaveModeLoops = 9;
 
-template <WaveMode M>
-inline double waveSample(const float* rowA, const float* rowB, double phi, double x) {
+template <WaveMode M, class V>
+inline V waveSample(const float* rowA, const float* rowB, V phi, V x) {
     if constexpr (M == WaveMode::Single) {
         return lookup(rowA, phi + x);
     } else if constexpr (M == WaveMode::Sum || M == WaveMode::Difference) {
-        const TablePoint p = locate(phi + x);  // both slots share one index and fraction
+        const auto p = locate(phi + x);  // both slots share one index and fraction
         if constexpr (M == WaveMode::Sum) return read(rowA, p) + read(rowB, p);
         else return read(rowA, p) - read(rowB, p);
     } else if constexpr (M == WaveMode::Mix) {
-        const TablePoint p = locate(phi);
+        const auto p = locate(phi);
         return read(rowA, p) * (1.0 - x) + read(rowB, p) * x;
     } else if constexpr (M == WaveMode::WidthSum) {
         return lookup(rowA, phi) + lookup(rowB, phi + x);
@@ -39,7 +41,7 @@ inline double waveSample(const float* rowA, const float* rowB, double phi, doubl
     } else if constexpr (M == WaveMode::Ring) {
         return 2.0 * lookup(rowA, phi) * lookup(rowB, phi + x);
     } else if constexpr (M == WaveMode::RingPlusA) {
-        const double a = lookup(rowA, phi);
+        const V a = lookup(rowA, phi);
         return a + 2.0 * a * lookup(rowB, phi + x);
     } else {
         return lookup(rowA, phi + x * lookup(rowB, phi));

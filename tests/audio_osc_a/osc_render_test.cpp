@@ -50,6 +50,7 @@ OscSetup setupFor(const ModeCase& m) {
     k.pitchStreams = m.pitchClass != 0;
     k.highAccuracy = m.pitchClass != 3;
     k.modStreams = m.modStreams;
+    k.block = m.modStreams ? 37 : 64;  // odd calls take the one-sample tail too
     k.mod = m.modStreams ? modWobble : [](int64_t) { return 0.35f; };
     return k;
 }
