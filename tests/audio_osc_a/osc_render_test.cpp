@@ -24,7 +24,9 @@ float modWobble(int64_t c) { return 0.3f * std::sin(0.011f * static_cast<float>(
 
 struct ModeCase {
     int waveMode;
-    int pitchClass;  // 0 Block (static pitch), 1 Linear, 2 Octave, 3 Block with streaming pitch
+    // 0 Block (static pitch), 1 Linear, 2 Octave, 3 Block with a streaming "Oct" pitch,
+    // 4 Block with a streaming "Khz" pitch
+    int pitchClass;
     bool modStreams;
 };
 
@@ -32,7 +34,8 @@ std::string caseName(const ::testing::TestParamInfo<ModeCase>& info) {
     static const char* modes[] = {"Single", "Sum", "Difference", "Mix", "WidthSum",
                                   "WidthDifference", "Ring", "RingPlusA", "PhaseDistort",
                                   "PhaseDistExt"};
-    static const char* classes[] = {"BlockStatic", "Linear", "Octave", "BlockStreaming"};
+    static const char* classes[] = {"BlockStatic", "Linear", "Octave", "BlockStreaming",
+                                    "BlockStreamingKhz"};
     return std::string(modes[info.param.waveMode]) + classes[info.param.pitchClass] +
            (info.param.modStreams ? "ModStream" : "ModStatic");
 }
@@ -45,10 +48,11 @@ OscSetup setupFor(const ModeCase& m) {
     k.harmonicsA = 200;
     k.harmonicsB = 30;
     k.limitHz = 12000.0f;
-    k.pitchMode = m.pitchClass == 1 ? 1 : 0;
-    k.pitch = m.pitchClass == 1 ? khzSweep : octSweep;
+    const bool khz = m.pitchClass == 1 || m.pitchClass == 4;
+    k.pitchMode = khz ? 1 : 0;
+    k.pitch = khz ? khzSweep : octSweep;
     k.pitchStreams = m.pitchClass != 0;
-    k.highAccuracy = m.pitchClass != 3;
+    k.highAccuracy = m.pitchClass < 3;
     k.modStreams = m.modStreams;
     k.block = m.modStreams ? 37 : 64;  // odd calls take the one-sample tail too
     k.mod = m.modStreams ? modWobble : [](int64_t) { return 0.35f; };
@@ -73,7 +77,7 @@ TEST_P(WaveModes, MatchTheReference) {
 std::vector<ModeCase> allModeCases() {
     std::vector<ModeCase> v;
     for (int mode = 0; mode <= 9; ++mode)
-        for (int cls = 0; cls < 4; ++cls)
+        for (int cls = 0; cls < 5; ++cls)
             for (bool mod : {false, true}) v.push_back({mode, cls, mod});
     return v;
 }
@@ -91,27 +95,29 @@ class SyncWrappers : public ::testing::TestWithParam<SyncCase> {};
 
 TEST_P(SyncWrappers, MatchTheReference) {
     const SyncCase& sc = GetParam();
-    for (int mode : {0, 4, 8}) {
-        OscSetup k;
-        k.waveMode = mode;
-        k.waveformA = 5;  // Square
-        k.waveformB = 1;
-        k.syncHigh = sc.syncKind != 0;
-        k.pitchMode = sc.syncKind == 2 ? 2 : 0;
-        k.pitch = sc.syncKind == 2 ? [](int64_t c) { return 70.0f + 0.01f * static_cast<float>(c); }
-                                   : octSweep;
-        k.pitchStreams = true;
-        const std::vector<float> s = sc.sync;
-        k.sync = [s](int64_t c) { return c < static_cast<int64_t>(s.size()) ? s[static_cast<size_t>(c)] : 0.0f; };
-        k.syncStreams = true;
-        k.mod = [](int64_t) { return 0.2f; };
-        Rig rig("audio_osc_a", kRate, k.block);
-        osc_ref::apply(rig, k);
-        const auto out = rig.render(static_cast<int64_t>(s.size()) + 64);
-        const auto expected = osc_ref::render(rig.host, k, static_cast<int64_t>(out.size()));
-        for (size_t c = 0; c < out.size(); ++c)
-            ASSERT_EQ(out[c], expected[c]) << sc.what << ", mode " << mode << ", sample " << c;
-    }
+    for (int mode : {0, 4, 8})
+        for (bool highPitchAccuracy : {true, false}) {  // per-sample or "Block" loops
+            OscSetup k;
+            k.highAccuracy = highPitchAccuracy;
+            k.waveMode = mode;
+            k.waveformA = 5;  // Square
+            k.waveformB = 1;
+            k.syncHigh = sc.syncKind != 0;
+            k.pitchMode = sc.syncKind == 2 ? 2 : 0;
+            k.pitch = sc.syncKind == 2 ? [](int64_t c) { return 70.0f + 0.01f * static_cast<float>(c); }
+                                       : octSweep;
+            k.pitchStreams = true;
+            const std::vector<float> s = sc.sync;
+            k.sync = [s](int64_t c) { return c < static_cast<int64_t>(s.size()) ? s[static_cast<size_t>(c)] : 0.0f; };
+            k.syncStreams = true;
+            k.mod = [](int64_t) { return 0.2f; };
+            Rig rig("audio_osc_a", kRate, k.block);
+            osc_ref::apply(rig, k);
+            const auto out = rig.render(static_cast<int64_t>(s.size()) + 64);
+            const auto expected = osc_ref::render(rig.host, k, static_cast<int64_t>(out.size()));
+            for (size_t c = 0; c < out.size(); ++c)
+                ASSERT_EQ(out[c], expected[c]) << sc.what << ", mode " << mode << ", sample " << c;
+        }
 }
 
 std::vector<float> syncPattern(std::initializer_list<std::pair<int, float>> changes, int n) {
