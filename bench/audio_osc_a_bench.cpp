@@ -1,17 +1,18 @@
-// audio_osc_a: ns per sample of the render loops on a 64-sample block, for each pitch class
-// with one slot ("Single") and two ("Dual A+B"), and the dearest mode ("PhaseDistort" Octave).
+// audio_osc_a: ns per sample of the render loops, for each pitch class with one slot
+// ("Single") and two ("Dual A+B"), and the dearest mode ("PhaseDistort" Octave); each on a
+// block of 64 and of 256 samples (the argument), so the per-call cost shows apart.
 #include "bench/bench_support.h"
 
 namespace {
 
 using zrbench::BenchRig;
-constexpr int32_t kBlock = 256;
 
 enum Class { kBlockStatic, kLinear, kOctave };
 
 // Saw in slot A, Triangle in slot B, full harmonics under the 20 kHz limit.
 void oscA(benchmark::State& state, int waveMode, Class pitchClass, bool modStreams) {
-    BenchRig rig("audio_osc_a", 48000, kBlock);
+    const auto block = static_cast<int32_t>(state.range(0));
+    BenchRig rig("audio_osc_a", 48000, block);
     rig.constant("Active", 1);
     rig.constant("Wave Mode", static_cast<float>(waveMode));
     rig.constant("Waveform A", 1);
@@ -26,16 +27,16 @@ void oscA(benchmark::State& state, int waveMode, Class pitchClass, bool modStrea
     }
     if (modStreams) rig.stream("Phase/Mix/Width/Depth +/-10", zrbench::sineAt);
     else rig.constant("Phase/Mix/Width/Depth +/-10", 0.1f);
-    rig.run(state, kBlock);
+    rig.run(state, block);
 }
 
-BENCHMARK_CAPTURE(oscA, Single_BlockStatic, 0, kBlockStatic, false);
-BENCHMARK_CAPTURE(oscA, Single_Linear, 0, kLinear, false);
-BENCHMARK_CAPTURE(oscA, Single_Octave, 0, kOctave, false);
-BENCHMARK_CAPTURE(oscA, DualSum_BlockStatic, 1, kBlockStatic, false);
-BENCHMARK_CAPTURE(oscA, DualSum_Linear, 1, kLinear, false);
-BENCHMARK_CAPTURE(oscA, DualSum_Octave, 1, kOctave, false);
-BENCHMARK_CAPTURE(oscA, PhaseDistort_Octave, 8, kOctave, false);
-BENCHMARK_CAPTURE(oscA, PhaseDistort_Octave_ModStream, 8, kOctave, true);
+BENCHMARK_CAPTURE(oscA, Single_BlockStatic, 0, kBlockStatic, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(oscA, Single_Linear, 0, kLinear, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(oscA, Single_Octave, 0, kOctave, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(oscA, DualSum_BlockStatic, 1, kBlockStatic, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(oscA, DualSum_Linear, 1, kLinear, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(oscA, DualSum_Octave, 1, kOctave, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(oscA, PhaseDistort_Octave, 8, kOctave, false)->Arg(64)->Arg(256);
+BENCHMARK_CAPTURE(oscA, PhaseDistort_Octave_ModStream, 8, kOctave, true)->Arg(64)->Arg(256);
 
 }  // namespace

@@ -12,11 +12,15 @@ namespace osc_a {
 
 namespace {
 
-// The phase kept between calls, in [0, 1). A phase that became NaN or infinite (an infinite
-// pitch or sync input) restarts at 0 instead of staying NaN for good.
+// The phase kept between calls, phi - floor(phi), in [0, 1). From 2^52 on every double is an
+// integer (so the result is 0), and a phase that became NaN or infinite (an infinite pitch or
+// sync input) restarts at 0 instead of staying NaN for good. Below that the 64-bit truncation
+// is in range and exact; no library call.
 double wrapPhase(double phi) {
-    if (!std::isfinite(phi)) return 0.0;
-    return phi - std::floor(phi);
+    constexpr double kIntegral = 4503599627370496.0;  // 2^52
+    if (!(std::fabs(phi) < kIntegral)) return 0.0;
+    const auto t = static_cast<double>(static_cast<int64_t>(phi));
+    return phi - (t > phi ? t - 1.0 : t);
 }
 
 }  // namespace
