@@ -217,6 +217,8 @@ struct LimitCase {
     float limitHz;
     int harmonics;
     int expectedRowHarmonics;
+    int pitchMode = 0;
+    float pitch = 0.5f;
 };
 class HarmonicLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(HarmonicLimit, PicksTheRow) {
@@ -227,11 +229,14 @@ TEST_P(HarmonicLimit, PicksTheRow) {
     rig.list("Limit Freq?", lc.limitOn ? 1 : 0);
     rig.value("Freq Limit (Hz)", lc.limitHz / 10.0f);
     rig.list("Harmonics A", lc.harmonics - 1);
+    rig.list("Pitch Mode", lc.pitchMode);
+    rig.value("Pitch", lc.pitch);
     const auto out = rig.render(256);
     const float* row = osc_ref::harmonicTable(rig.host, 1) + 516 * (lc.expectedRowHarmonics - 1);
     pitch::setSampleRate(kRate);
     pitch::buildPitchTables();
-    const double inc = pitch::octaveIncrement(0.5f, pitch::Rounding::Nearest);
+    const double inc = lc.pitchMode == 0 ? pitch::octaveIncrement(lc.pitch, pitch::Rounding::Nearest)
+                                         : lc.pitch * static_cast<double>(pitch::kiloHertzFactor);
     double phi = 0;
     for (size_t n = 0; n < out.size(); ++n) {
         if (n % 64 == 0) phi -= std::floor(phi);
@@ -246,7 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"fewer harmonics chosen than the limit", true, 20000, 10, 10},
                       LimitCase{"panel 0.5 gives 1 Hz: one harmonic", true, 0.5f, 256, 1},
                       LimitCase{"limit below the pitch: one harmonic", true, 300, 256, 1},
-                      LimitCase{"index 0 is one harmonic", false, 20000, 1, 1}));
+                      LimitCase{"index 0 is one harmonic", false, 20000, 1, 1},
+                      // "Khz": -440 Hz gives q = -45, so all harmonics; -30 kHz gives q = 0.
+                      LimitCase{"negative pitch under the limit", true, 20000, 256, 256, 1, -0.044f},
+                      LimitCase{"negative pitch over the limit", true, 20000, 256, 1, 1, -3.0f},
+                      LimitCase{"4400 Hz in Khz: q = 4", true, 20000, 256, 4, 1, 0.44f}));
 
 // --- edges of the arithmetic ---
 
