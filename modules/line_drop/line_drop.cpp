@@ -56,11 +56,13 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
 void Module::onInputStatusChange(SEPin* pin) {
     switch (pin->getPinID()) {
     case kIn:
+        inputSilent = false;
         if (pin->isStreaming()) {
             setProcessFunction(processStreamingInput);
         } else if (pin->getValue() != 0.0f) {
             setProcessFunction(processStaticInput);
         } else {
+            inputSilent = true;
             setProcessFunction(&Module::processSilent);
             sleepCountdown = blockSize;
             transmitOutputStatus(SE_STATUS_ONE_OFF);
@@ -84,7 +86,10 @@ void Module::onInputStatusChange(SEPin* pin) {
     default:
         break;
     }
-    transmitOutputStatus(SE_STATUS_STREAMING);
+    // A change of another pin while In is a static zero leaves the output at zero, and
+    // processSilent goes on asking to sleep: report it static, not streaming, so that the
+    // host is never asked to sleep a module whose output it was told streams.
+    transmitOutputStatus(inputSilent ? SE_STATUS_ONE_OFF : SE_STATUS_STREAMING);
 }
 
 }  // namespace line_drop

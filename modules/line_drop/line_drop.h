@@ -57,6 +57,7 @@ private:
     // change arriving before the first Fade Time change still gives a finite fadeStep.
     float fadeLength = 1.0f;
     float dropLevel = 0.0f;     // gain the drop-out phase falls to
+    bool inputSilent = false;   // In is a static zero: processSilent, output static
     int32_t activeLength = 0;   // samples in the active phase
     int32_t dropLength = 0;     // samples in the drop-out phase
     int32_t activeCount = 0;    // samples of the active phase already rendered

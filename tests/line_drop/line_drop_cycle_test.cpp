@@ -251,7 +251,7 @@ TEST(LineDropDefaults, DropOutDipsToAboutNinetyFivePercent) {
     EXPECT_NEAR(static_cast<double>(got[8].first), 900.0, 1.0);
 }
 
-// In static at 0: zeros, status 1 once, sleep asked in the call in which blockSize samples
+// In static at 0: zeros, every report static, sleep asked in the call in which blockSize samples
 // have been rendered since; a later event on another pin wakes it and it asks again.
 TEST(LineDropSilent, ZerosAndSleep) {
     zrtest::Rig rig("line_drop", 48000, 64);
@@ -259,9 +259,9 @@ TEST(LineDropSilent, ZerosAndSleep) {
     rig.plan("In", {{0, k(0.0f)}});
     auto out = rig.render(512);
     for (float v : out) ASSERT_EQ(v, 0.0f);
-    int ones = 0;
-    for (const auto& e : rig.statusEvents()) ones += e.status == 1;
-    EXPECT_EQ(ones, 1);
+    // Every report says static: In's own, then each other pin's change (at 0 and at 300).
+    for (const auto& e : rig.statusEvents()) EXPECT_EQ(e.status, 1) << e.t;
+    EXPECT_EQ(rig.statusEvents().back().t, 300);
     EXPECT_EQ(rig.sleepClocks(), (std::vector<int64_t>{0, 300}));
 }
 

@@ -59,6 +59,8 @@ struct Model {
             break;
         }
         }
+        // While the input is a static zero the output stays static whatever else changes.
+        if (mode == Mode::Silent) status = 1;
         r.statuses.push_back({clock, status});
     }
 
