@@ -30,6 +30,7 @@ struct BenchRig {
     void run(benchmark::State& state, int32_t count) {
         patch.setNoSleep(true);
         patch.renderBlock(patch.blockSize());
+        module.setLog(nullptr);  // time the module, not the host's event log
         for (auto _ : state) {
             module.callProcess(0, count);
             benchmark::ClobberMemory();

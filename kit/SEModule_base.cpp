@@ -117,9 +117,10 @@ intptr_t SEModule_base::callHost(int32_t request, intptr_t index, intptr_t value
     return host_(&record_, request, index, value, pointer, opt);
 }
 
-void SEModule_base::setProcessFunctionBase(ProcessFunction function) {
-    if (function == process_) return;
-    process_ = function;
+void SEModule_base::setProcessFunctionBytes(Invoker invoker, const unsigned char* bytes) {
+    if (invoker == invoker_ && std::memcmp(bytes, function_, kFunctionBytes) == 0) return;
+    invoker_ = invoker;
+    std::memcpy(function_, bytes, kFunctionBytes);
     callHost(SE_REQ_PROCESS_CHANGED, 0, 0, nullptr, 0.0f);
 }
 
@@ -133,7 +134,8 @@ intptr_t SEModule_base::recordDispatch(SEModuleRecord* record, int32_t opcode, i
 void SEModule_base::recordProcess(SEModuleRecord* record, int32_t bufferOffset, int32_t sampleFrames) {
     auto* self = static_cast<SEModule_base*>(record->object);
     self->bufferOffset_ = bufferOffset;
-    (self->*(self->process_))(bufferOffset, sampleFrames);
+    if (self->invoker_ != nullptr) self->invoker_(self, self->function_, bufferOffset, sampleFrames);
+    else self->processNothing(bufferOffset, sampleFrames);
 }
 
 void SEModule_base::recordEvent(SEModuleRecord* record, const SEEvent* event) {

@@ -3,7 +3,9 @@
 #ifndef KIT_SEMODULE_BASE_H
 #define KIT_SEMODULE_BASE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "kit/SEPin.h"
@@ -11,8 +13,10 @@
 
 class SEModule_base {
 public:
-    // A process function renders (buffer offset, sample count) of the current block.
-    using ProcessFunction = void (SEModule_base::*)(int32_t bufferOffset, int32_t sampleFrames);
+    // A process function: a member routine of the module rendering (buffer offset, sample
+    // count) of the current block. It is kept as the member pointer's bytes plus a typed
+    // invoker, so the routine is always called through the module's own class.
+    using Invoker = void (*)(SEModule_base* self, const unsigned char* function, int32_t, int32_t);
 
     SEModule_base(SEHostCallback hostCallback, void* reserved);
     virtual ~SEModule_base() = default;
@@ -56,10 +60,11 @@ public:
     // Records the routine that renders audio; tells the host only when it changes.
     template <class Derived>
     void setProcessFunction(void (Derived::*function)(int32_t, int32_t)) {
-        setProcessFunctionBase(static_cast<ProcessFunction>(function));
+        static_assert(sizeof(function) <= kFunctionBytes);
+        unsigned char bytes[kFunctionBytes] = {};
+        std::memcpy(bytes, &function, sizeof function);
+        setProcessFunctionBytes(&invoke<Derived>, bytes);
     }
-    void setProcessFunctionBase(ProcessFunction function);
-    ProcessFunction processFunction() const { return process_; }
 
     // The position in the current block's buffers that "current sample clock" means.
     int32_t currentBufferOffset() const { return bufferOffset_; }
@@ -68,6 +73,16 @@ public:
     void processNothing(int32_t bufferOffset, int32_t sampleFrames);
 
 private:
+    static constexpr size_t kFunctionBytes = 2 * sizeof(void*) + 8;
+
+    template <class Derived>
+    static void invoke(SEModule_base* self, const unsigned char* bytes, int32_t offset, int32_t count) {
+        void (Derived::*function)(int32_t, int32_t);
+        std::memcpy(&function, bytes, sizeof function);
+        (static_cast<Derived*>(self)->*function)(offset, count);
+    }
+    void setProcessFunctionBytes(Invoker invoker, const unsigned char* bytes);
+
     static intptr_t recordDispatch(SEModuleRecord*, int32_t, int32_t, intptr_t, void*, float);
     static void recordProcess(SEModuleRecord*, int32_t, int32_t);
     static void recordEvent(SEModuleRecord*, const SEEvent*);
@@ -76,7 +91,8 @@ private:
     SEHostCallback host_;
     void* reserved_;
     std::vector<SEPin> pins_;
-    ProcessFunction process_ = &SEModule_base::processNothing;
+    Invoker invoker_ = nullptr;  // null: the default, which renders nothing
+    unsigned char function_[kFunctionBytes] = {};
     float sampleRate_ = 44100.0f;
     int32_t blockSize_ = 1024;
     int32_t bufferOffset_ = 0;

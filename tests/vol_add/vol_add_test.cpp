@@ -30,6 +30,8 @@ struct Case {
     bool streams;         // reported status
 };
 
+void PrintTo(const Case& k, std::ostream* os) { *os << k.what; }
+
 // Independent reference: the formula in double, rounded once.
 float expected(const Case& k, int64_t c) {
     double s = k.signal.at(c), l = k.level.at(c), a = k.add.at(c);

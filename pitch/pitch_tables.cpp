@@ -1,0 +1,40 @@
+#include "pitch/pitch_tables.h"
+
+namespace pitch {
+
+double octaveBase = 0.0;
+StepPair stepTable[256] = {};
+float octaveTable[kOctaveMax - kOctaveMin + 1] = {};
+float pitchFrequencyTable[kPitchFrequencyEntries] = {};
+float kiloHertzFactor = 0.0f;
+float hertzFactor = 0.0f;
+float tableSampleRate = 0.0f;
+
+void setSampleRate(float sampleRate) {
+    octaveBase = 13.75 / static_cast<double>(sampleRate);
+    kiloHertzFactor = static_cast<float>(1.0 / (0.0001 * static_cast<double>(sampleRate)));
+    hertzFactor = static_cast<float>(1.0 / (0.1 * static_cast<double>(sampleRate)));
+}
+
+void buildPitchFrequencyTable() {
+    for (int i = 0; i < kPitchFrequencyEntries; ++i) {
+        const float e = static_cast<float>((i - 3600) / 120.0);
+        pitchFrequencyTable[i] = static_cast<float>(13.75 * std::pow(2.0, static_cast<double>(e)));
+    }
+}
+
+void buildPitchTables() {
+    for (int n = 0; n <= kOctaveMax; ++n) {
+        const double power = static_cast<double>(int64_t{1} << n);
+        octaveTable[n - kOctaveMin] = static_cast<float>(power);
+        if (n > 0) octaveTable[-n - kOctaveMin] = static_cast<float>(1.0 / power);
+    }
+    for (int j = 0; j < 256; ++j) {
+        const double a = std::pow(2.0, j / 256.0) * octaveBase;
+        const double b = std::pow(2.0, (j + 1) / 256.0) * octaveBase;
+        stepTable[j].base = static_cast<float>(a);
+        stepTable[j].slope = static_cast<float>(b - a);  // difference of the unrounded values
+    }
+}
+
+}  // namespace pitch

@@ -1,0 +1,89 @@
+// The exponential pitch tables shared by every oscillator: pitch values (one volt per octave
+// from 13.75 Hz, one kilohertz per volt, or one hertz per volt) become phase increments in
+// cycles per sample, and "Oct" pitches a frequency to a tenth of a semitone for the harmonic
+// limit. One process-wide set per library, built for one sample rate at a time.
+#ifndef PITCH_PITCH_TABLES_H
+#define PITCH_PITCH_TABLES_H
+
+#include <cmath>
+#include <cstdint>
+
+namespace pitch {
+
+enum PitchMode : int { kOct = 0, kKhz = 1, kHz = 2 };
+
+// One linear segment per 1/256 octave: increment = slope * f + base. Pair order as stored.
+struct StepPair {
+    float slope;
+    float base;
+};
+
+inline constexpr int kOctaveMin = -30;
+inline constexpr int kOctaveMax = 30;
+inline constexpr int kPitchFrequencyEntries = 7200;  // ten-cent steps, -30..+30 octaves
+
+// Process-wide values (one copy per library).
+extern double octaveBase;       // 13.75 / sample rate: the increment of 0 V in "Oct" mode
+extern StepPair stepTable[256];
+extern float octaveTable[kOctaveMax - kOctaveMin + 1];  // 2^k for octave k = -30..30
+extern float pitchFrequencyTable[kPitchFrequencyEntries];
+extern float kiloHertzFactor;   // 10000 / sample rate
+extern float hertzFactor;       // 10 / sample rate
+extern float tableSampleRate;   // the rate stepTable was last built for; 0 before
+
+// Sets octaveBase and the two linear factors from the host's sample rate.
+void setSampleRate(float sampleRate);
+void buildPitchFrequencyTable();
+// Fills octaveTable and stepTable from the current octaveBase.
+void buildPitchTables();
+
+enum class Rounding { Floor, Nearest };
+
+// Range guard: x = 2560 p is clamped before any conversion to the span the tables cover,
+// octave numbers -30..30 (p from -3.0 to just under 3.1). NaN clamps to the lower end. So no
+// pitch reads outside the tables or converts a float to an integer out of range.
+inline constexpr double kStepMin = -7680.0;                  // octave -30, step 0
+inline constexpr double kStepMaxFloor = 7935.999999;         // floors to 7935: octave 30, step 255
+inline constexpr double kStepMaxNearest = 7935.49;           // rounds to 7935 as well
+
+// The "Oct" increment of pitch p, in cycles per sample.
+template <Rounding R>
+inline double octaveIncrement(float p) {
+    double x = 2560.0 * static_cast<double>(p);
+    constexpr double hi = R == Rounding::Floor ? kStepMaxFloor : kStepMaxNearest;
+    x = x >= kStepMin ? (x <= hi ? x : hi) : kStepMin;
+    int32_t i;
+    if constexpr (R == Rounding::Floor) {
+        i = static_cast<int32_t>(x);  // truncation; one less below zero gives the floor
+        i -= static_cast<int32_t>(x < static_cast<double>(i));
+    } else {
+        i = static_cast<int32_t>(std::nearbyint(x));  // ties to even
+    }
+    const double f = x - i;  // [0,1) after floor, [-0.5,0.5] after nearest
+    const StepPair& s = stepTable[i & 255];
+    return (static_cast<double>(s.slope) * f + s.base) * octaveTable[(i >> 8) - kOctaveMin];
+}
+
+inline double octaveIncrement(float p, Rounding r) {
+    return r == Rounding::Floor ? octaveIncrement<Rounding::Floor>(p)
+                                : octaveIncrement<Rounding::Nearest>(p);
+}
+
+// "Khz" and "Hz" increments: p times the mode's factor.
+inline double linearIncrement(float p, int mode) {
+    return static_cast<double>(p) * (mode == kKhz ? kiloHertzFactor : hertzFactor);
+}
+
+// The frequency in hertz the harmonic limit uses. "Oct": the table entry of the nearest tenth
+// of a semitone, its index clamped to 0..7199 (NaN takes entry 0).
+inline double limitFrequency(float p, int mode) {
+    if (mode == kHz) return 10.0 * p;
+    if (mode == kKhz) return 10000.0 * p;
+    double k = 1200.0 * static_cast<double>(p) + 3600.0;
+    k = k >= 0.0 ? (k <= kPitchFrequencyEntries - 1 ? k : kPitchFrequencyEntries - 1) : 0.0;
+    return pitchFrequencyTable[static_cast<int32_t>(std::nearbyint(k))];
+}
+
+}  // namespace pitch
+
+#endif

@@ -1,0 +1,89 @@
+// Patches: wiring, dependency order, statuses through wires, sleep and wake, refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/error.h"
+#include "tests/support/module_test.h"
+
+namespace {
+
+using host::Signal;
+
+struct Chain {
+    host::Host h;
+    host::Patch patch{h, 48000, 64};
+    host::Instance& a = patch.add("a", zrtest::deliverable("vol_add"));
+    host::Instance& b = patch.add("b", zrtest::deliverable("vol_add"));
+};
+
+TEST(Patch, WiredInputFollowsBufferAndStatus) {
+    Chain c;
+    // b is added first in the wiring's sense only: a -> b; render order follows the wire.
+    c.patch.wire("a:Out", "b:Signal_In");
+    c.a.setInput(0, host::streamPlan([](int64_t t) { return 0.001f * static_cast<float>(t % 50); }));
+    c.b.setInput(1, host::constantPlan(0.5f));
+    auto r = c.patch.render(300, {{"b", 3}});
+    for (int64_t t = 0; t < 300; ++t) ASSERT_EQ(r.channels[0][t], 0.001f * static_cast<float>(t % 50) * 0.5f);
+    // b saw a streaming input, so it reports streaming and never sleeps.
+    int lastB = -1;
+    for (auto& e : r.events) {
+        if (e.module != "b") continue;
+        if (e.kind == host::LogEvent::Kind::Status) lastB = e.status;
+        EXPECT_NE(e.kind, host::LogEvent::Kind::Sleep);
+    }
+    EXPECT_EQ(lastB, 2);
+}
+
+TEST(Patch, StaticChainSleepsAndAChangeWakesIt) {
+    Chain c;
+    c.patch.wire("a:Out", "b:Signal_In");
+    c.a.setInput(0, {{0, Signal::constant(0.5f)}, {1000, Signal::constant(0.25f)}});
+    auto r = c.patch.render(2000, {{"b", 3}});
+    EXPECT_EQ(r.channels[0][999], 0.5f);
+    EXPECT_EQ(r.channels[0][1000], 0.25f);
+    EXPECT_EQ(r.channels[0][1999], 0.25f);
+    int sleepsA = 0, sleepsB = 0;
+    for (auto& e : r.events) {
+        if (e.kind != host::LogEvent::Kind::Sleep) continue;
+        (e.module == "a" ? sleepsA : sleepsB)++;
+    }
+    EXPECT_EQ(sleepsA, 2);  // once at the start, once after the change at 1000
+    EXPECT_EQ(sleepsB, 2);
+}
+
+TEST(Patch, RefusesBadWiring) {
+    Chain c;
+    EXPECT_THROW(c.patch.wire("a:Out", "b:Out"), host::Error);
+    EXPECT_THROW(c.patch.wire("a:Signal_In", "b:Add"), host::Error);
+    EXPECT_THROW(c.patch.wire("a:Nope", "b:Add"), host::Error);
+    EXPECT_THROW(c.patch.wire("a:Out", "a:Add"), host::Error);
+    c.patch.wire("a:Out", "b:Signal_In");
+    EXPECT_THROW(c.patch.wire("a:Out", "b:Signal_In"), host::Error);
+    c.patch.wire("b:Out", "a:Add");
+    EXPECT_THROW(c.patch.render(64, {}), host::Error);  // a -> b -> a
+}
+
+TEST(Patch, RefusesBadRateAndBlock) {
+    host::Host h;
+    EXPECT_THROW(host::Patch(h, 48000, 0), host::Error);
+    EXPECT_THROW(host::Patch(h, 48000, 8193), host::Error);
+    EXPECT_THROW(host::Patch(h, 0.5f, 64), host::Error);
+    EXPECT_THROW(host::Patch(h, 800000, 64), host::Error);
+    EXPECT_NO_THROW(host::Patch(h, 768000, 8192));
+}
+
+TEST(Patch, SharedBlocksLiveWithTheHost) {
+    host::Host h;
+    auto [first, isNew] = h.sharedBlock("X", -1.0f, 100);
+    EXPECT_TRUE(isNew);
+    auto [again, newAgain] = h.sharedBlock("X", -1.0f, 100);
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(newAgain);
+    EXPECT_NE(h.sharedBlock("X", 44100.0f, 100).first, first);  // another rate tag
+    EXPECT_EQ(h.sharedBlock("X", -1.0f, 101).first, nullptr);  // never handed out short
+    h.refuseSharedBlocks(true);
+    EXPECT_EQ(h.sharedBlock("Y", -1.0f, 10).first, nullptr);
+}
+
+}  // namespace

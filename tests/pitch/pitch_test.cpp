@@ -1,0 +1,83 @@
+// The pitch tables and conversions, against direct exponentials.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "pitch/pitch_tables.h"
+
+namespace {
+
+using pitch::Rounding;
+
+class PitchTables : public ::testing::Test {
+protected:
+    static constexpr float kRate = 48000.0f;
+    void SetUp() override {
+        pitch::setSampleRate(kRate);
+        pitch::buildPitchFrequencyTable();
+        pitch::buildPitchTables();
+    }
+};
+
+TEST_F(PitchTables, KnownIncrements) {
+    const double base0 = pitch::stepTable[0].base;
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(0.0f), base0);
+    EXPECT_NEAR(base0, 13.75 / kRate, 1e-7 * 13.75 / kRate);
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(0.5f), base0 * 32);
+    EXPECT_NEAR(base0 * 32, 440.0 / kRate, 1e-6 * 440.0 / kRate);
+    // p = -0.05: x = -128, step 128 of octave -1 (to the float rounding of -0.05).
+    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(-0.05f),
+                static_cast<double>(pitch::stepTable[128].base) / 2, 1e-11);
+    // x = -1 exactly (p = -2^-11 * 1.25 is not exact; p = -1/2048 gives x = -1.25): step 255
+    // of octave -1 with f = 0.75.
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(-1.0f / 2048.0f),
+              (pitch::stepTable[254].slope * 0.75 + pitch::stepTable[254].base) / 2);
+    // One volt doubles, up to the float rounding of 0.1.
+    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(0.1f) / base0, 2.0, 1e-6);
+    EXPECT_EQ(pitch::linearIncrement(0.001f, pitch::kKhz), 0.001f * static_cast<double>(pitch::kiloHertzFactor));
+    EXPECT_NEAR(pitch::linearIncrement(0.001f, pitch::kKhz), 10.0 / kRate, 1e-9);
+    EXPECT_NEAR(pitch::linearIncrement(0.001f, pitch::kHz), 0.01 / kRate, 1e-12);
+}
+
+TEST_F(PitchTables, SegmentsFollowTheExponential) {
+    // Across the covered range, floor and nearest agree with 13.75 * 2^(10p) / rate to the
+    // linear segment's error: under 1e-6 inside a segment, under 3e-6 where nearest rounding
+    // extends a segment by half a step below its start.
+    for (double p = -2.99; p < 3.09; p += 0.00731) {
+        const double exact = 13.75 * std::pow(2.0, 10.0 * static_cast<double>(static_cast<float>(p))) / kRate;
+        for (Rounding r : {Rounding::Floor, Rounding::Nearest})
+            ASSERT_NEAR(pitch::octaveIncrement(static_cast<float>(p), r) / exact, 1.0, 3e-6) << p;
+    }
+    // On a step, both roundings give the same increment.
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(0.25f), pitch::octaveIncrement<Rounding::Nearest>(0.25f));
+    EXPECT_FLOAT_EQ(pitch::stepTable[255].base + pitch::stepTable[255].slope, 2 * pitch::stepTable[0].base);
+}
+
+TEST_F(PitchTables, OutOfRangePitchesClampInsideTheTables) {
+    const double top = pitch::octaveIncrement<Rounding::Floor>(3.0999f);
+    const double bottom = pitch::octaveIncrement<Rounding::Floor>(-3.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float p : {3.2f, 1e30f, inf}) {
+        EXPECT_NEAR(pitch::octaveIncrement<Rounding::Floor>(p), top, top * 1e-3) << p;
+        EXPECT_TRUE(std::isfinite(pitch::octaveIncrement<Rounding::Nearest>(p)));
+    }
+    for (float p : {-3.5f, -1e30f, -inf, nan}) {
+        EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(p), bottom) << p;
+        EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(p), bottom) << p;
+    }
+    EXPECT_EQ(pitch::limitFrequency(10.0f, pitch::kOct), pitch::pitchFrequencyTable[7199]);
+    EXPECT_EQ(pitch::limitFrequency(nan, pitch::kOct), pitch::pitchFrequencyTable[0]);
+}
+
+TEST_F(PitchTables, LimitFrequency) {
+    EXPECT_EQ(pitch::limitFrequency(0.5f, pitch::kOct), pitch::pitchFrequencyTable[4200]);
+    EXPECT_NEAR(pitch::pitchFrequencyTable[4200], 440.0, 1e-3);
+    EXPECT_DOUBLE_EQ(pitch::limitFrequency(0.3f, pitch::kKhz), 10000.0 * 0.3f);
+    EXPECT_DOUBLE_EQ(pitch::limitFrequency(44.0f, pitch::kHz), 440.0);
+    for (int i = 0; i < pitch::kPitchFrequencyEntries; i += 37)
+        ASSERT_NEAR(pitch::pitchFrequencyTable[i] / (13.75 * std::pow(2.0, (i - 3600) / 120.0)), 1.0, 1e-6);
+}
+
+}  // namespace

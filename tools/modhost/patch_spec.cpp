@@ -1,0 +1,74 @@
+#include "tools/modhost/patch_spec.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "host/error.h"
+
+namespace modhost {
+
+namespace {
+
+std::string valueText(const nlohmann::ordered_json& v, const std::string& where) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number()) {
+        std::ostringstream s;
+        s.precision(17);
+        s << v.get<double>();
+        return s.str();
+    }
+    throw host::Error(where + ": a pin value must be a string or a number");
+}
+
+}  // namespace
+
+PatchSpec loadPatchFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw host::Error("cannot read patch '" + path + "'");
+    nlohmann::ordered_json j;
+    try {
+        j = nlohmann::ordered_json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        throw host::Error("patch '" + path + "' is not valid JSON: " + e.what());
+    }
+    const std::string where = "patch '" + path + "'";
+    try {
+        PatchSpec spec;
+        spec.baseDir = std::filesystem::path(path).parent_path().string();
+        if (j.contains("rate")) spec.rate = j.at("rate").get<float>();
+        if (j.contains("block")) spec.block = j.at("block").get<int32_t>();
+        if (j.contains("seconds")) spec.seconds = valueText(j.at("seconds"), where);
+        if (j.contains("samples")) spec.samples = j.at("samples").get<int64_t>();
+        if (j.contains("no_sleep")) spec.noSleep = j.at("no_sleep").get<bool>();
+        if (!j.contains("modules") || !j.at("modules").is_object() || j.at("modules").empty())
+            throw host::Error(where + " has no \"modules\" object");
+        for (auto& [name, m] : j.at("modules").items()) {
+            ModuleSpec ms;
+            ms.name = name;
+            if (!m.contains("library")) throw host::Error(where + ": module '" + name + "' names no \"library\"");
+            ms.library = m.at("library").get<std::string>();
+            if (m.contains("pins"))
+                for (auto& [pin, v] : m.at("pins").items())
+                    ms.pins.emplace_back(pin, valueText(v, where + ", module '" + name + "'"));
+            if (m.contains("resume"))
+                for (auto& t : m.at("resume")) ms.resume.push_back(valueText(t, where));
+            spec.modules.push_back(std::move(ms));
+        }
+        if (j.contains("wires"))
+            for (auto& w : j.at("wires")) {
+                if (!w.contains("from") || !w.contains("to"))
+                    throw host::Error(where + ": a wire needs \"from\" and \"to\"");
+                spec.wires.emplace_back(w.at("from").get<std::string>(), w.at("to").get<std::string>());
+            }
+        if (j.contains("outputs"))
+            for (auto& o : j.at("outputs")) spec.outputs.push_back(o.get<std::string>());
+        return spec;
+    } catch (const nlohmann::json::exception& e) {
+        throw host::Error(where + ": " + e.what());
+    }
+}
+
+}  // namespace modhost

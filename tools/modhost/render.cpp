@@ -1,0 +1,100 @@
+#include "tools/modhost/render.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "host/error.h"
+#include "tools/modhost/audio_io.h"
+#include "tools/modhost/pin_value.h"
+
+namespace modhost {
+
+namespace {
+
+std::shared_ptr<host::Library> loadLibrary(const std::string& nameOrPath, const std::string& baseDir,
+                                           const std::string& searchPath) {
+    std::string found = host::findLibrary(nameOrPath, searchPath);
+    if (found.empty() && !baseDir.empty()) {
+        auto candidate = std::filesystem::path(baseDir) / nameOrPath;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec)) found = candidate.string();
+    }
+    if (found.empty())
+        throw host::Error("unknown library '" + nameOrPath + "' (not a file, nor a deliverable in " +
+                          searchPath + ")");
+    return host::Library::load(found);
+}
+
+void writeEvents(const std::string& path, const std::vector<host::LogEvent>& events) {
+    std::ofstream out(path, std::ios::binary);  // "\n" line ends on every platform
+    if (!out) throw host::Error("cannot write '" + path + "'");
+    for (const host::LogEvent& e : events) out << host::toJsonLine(e) << '\n';
+    out.close();
+    if (!out) {
+        std::filesystem::remove(path);
+        throw host::Error("cannot write '" + path + "'");
+    }
+}
+
+}  // namespace
+
+host::RenderResult renderPatch(const PatchSpec& spec, const RenderOptions& options) {
+    const float rate = options.rate.value_or(spec.rate.value_or(48000.0f));
+    const int32_t block = options.block.value_or(spec.block.value_or(64));
+    if (!options.out.empty()) checkAudioPath(options.out);
+
+    int64_t samples = 0;
+    if (options.samples) samples = *options.samples;
+    else if (options.seconds) samples = secondsToClock(*options.seconds, rate);
+    else if (spec.samples) samples = *spec.samples;
+    else if (spec.seconds) samples = secondsToClock(*spec.seconds, rate);
+    else samples = secondsToClock("1", rate);
+    if (samples < 0) throw host::Error("negative length " + std::to_string(samples));
+
+    host::Host h;
+    host::Patch patch(h, rate, block);
+    RenderClock clock{rate, samples, spec.baseDir};
+    std::map<std::string, std::shared_ptr<host::Library>> libraries;
+    for (const ModuleSpec& m : spec.modules) {
+        auto& lib = libraries[m.library];
+        if (!lib) lib = loadLibrary(m.library, spec.baseDir, options.librarySearchPath);
+        patch.add(m.name, lib);
+    }
+    for (const auto& [from, to] : spec.wires) patch.wire(from, to);
+    for (const ModuleSpec& m : spec.modules) {
+        host::Instance& instance = patch.module(m.name);
+        for (const auto& [pinName, value] : m.pins) {
+            const int pin = instance.pinIndex(pinName);
+            instance.setInput(pin, parsePinValue(instance.pins()[static_cast<size_t>(pin)], value, clock));
+        }
+        for (const std::string& t : m.resume) instance.scheduleResume(secondsToClock(t, rate), 0);
+    }
+    patch.setNoSleep(options.noSleep || spec.noSleep);
+
+    std::vector<host::OutputRef> outputs;
+    if (spec.outputs.empty()) {
+        outputs = patch.allOutputs();
+    } else {
+        for (const std::string& o : spec.outputs) {
+            const size_t colon = o.find(':');
+            if (colon == std::string::npos) throw host::Error("output '" + o + "' is not 'module:Pin'");
+            host::Instance& m = patch.module(o.substr(0, colon));
+            outputs.push_back({m.name(), m.pinIndex(o.substr(colon + 1))});
+        }
+    }
+
+    host::RenderResult result = patch.render(samples, outputs);
+    if (!options.out.empty()) writeAudio(options.out, result.channels, rate);
+    if (!options.events.empty()) {
+        try {
+            writeEvents(options.events, result.events);
+        } catch (...) {
+            if (!options.out.empty()) std::filesystem::remove(options.out);
+            throw;
+        }
+    }
+    return result;
+}
+
+}  // namespace modhost
