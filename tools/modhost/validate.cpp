@@ -366,7 +366,9 @@ std::string checkRateSequence(const LibraryPtr& lib) {
 std::string checkStretches(const LibraryPtr& lib, uint64_t seed) {
     const auto pins = pinTable(lib);
     constexpr uint32_t kCanary = 0x7FA5A5A5u;  // a NaN no module computes
-    const std::pair<int32_t, int32_t> calls[] = {{0, 64}, {0, 1}, {5, 1}, {10, 20}, {63, 1}, {1, 62}, {32, 32}};
+    // Calls inside the block first, so that an overrun shows here before it reaches the end of
+    // the buffer (where the address sanitizer, if present, stops the run).
+    const std::pair<int32_t, int32_t> calls[] = {{0, 1}, {5, 1}, {10, 20}, {1, 62}, {0, 63}, {32, 32}, {0, 64}, {63, 1}};
     for (int streaming = 0; streaming < 2; ++streaming) {
         host::Host h;
         host::Patch patch(h, 48000.0f, 64);
@@ -379,8 +381,10 @@ std::string checkStretches(const LibraryPtr& lib, uint64_t seed) {
                 return static_cast<float>(lo + (hi - lo) * hashUnit(s, c));
             }));
         }
-        patch.renderBlock(64);
-        patch.renderBlock(64);
+        // Half blocks, so that a module writing past its stretch is caught by the canaries
+        // below rather than at the end of the buffer.
+        patch.renderBlock(32);
+        patch.renderBlock(32);
         for (auto [offset, count] : calls) {
             std::vector<std::vector<float>> inputs;
             for (const host::PinInfo& p : pins) {
@@ -634,9 +638,9 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
     add("hostile: values just outside each range", [&] { return checkJustOutside(lib, seed); }, t);
     add("hostile: list values outside the list", [&] { return checkListOutside(lib); }, t);
     add("status: output unchanged from status 1 until status 2",
-        [&] { return checkAutomation(lib, seed + 1, 0.0, 1.0, 12, "status"); }, t);
+        [&] { return checkAutomation(lib, seed + 1, 0.0, 0.7, 16, "status"); }, t);
     add("status: sleep requested only while every output is static",
-        [&] { return checkAutomation(lib, seed + 2, 0.0, 1.0, 12, "sleep"); }, t);
+        [&] { return checkAutomation(lib, seed + 2, 0.0, 0.7, 16, "sleep"); }, t);
     add("determinism: one patch rendered twice gives the same samples and events",
         [&] { return checkDeterminism(lib, seed, t / 2); }, t);
 

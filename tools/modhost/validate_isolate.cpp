@@ -108,9 +108,9 @@ IsolatedResult runIsolated(const std::function<std::string()>& work, double time
                            "; a sanitizer report, if any, is above)"};
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.size() < 3)
-        return {false, "ended without a result (exit code " +
+        return {false, "crashed or was stopped by a sanitizer: exit code " +
                            std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                           "; a sanitizer report, if any, is above)"};
+                           " (a sanitizer report, if any, is above)"};
     return {received.compare(0, 3, "OK\n") == 0, received.substr(3)};
 }
 

@@ -25,7 +25,8 @@ enum Fault {
     kPinGap = 5,         // declares a pin again after the first false
     kCrashOnList = 6,    // dereferences null for list entry 2
     kHangOnNan = 7,      // never returns once In is NaN
-    kClockNoise = 8      // output depends on the wall clock
+    kClockNoise = 8,     // output depends on the wall clock
+    kLeak = 9            // allocates at open and never frees
 };
 
 class Module : public frame::ModuleFrame {
@@ -36,6 +37,7 @@ public:
         SEModule_base::open();
         outputPin = getPin(2);
         blockSize = getBlockSize();
+        if (FAULT == kLeak) leaked = new float[16]();
     }
 
     bool getPinProperties(int32_t index, SEPinProperties* p) override {
@@ -85,6 +87,7 @@ private:
     int16_t gain = 1;
     bool streaming = false;
     bool armed = false;
+    float* leaked = nullptr;
 };
 
 }  // namespace
