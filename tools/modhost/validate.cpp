@@ -200,7 +200,7 @@ std::string checkTexts(const LibraryPtr& lib) {
             }
         } else if (p.datatype == SE_DT_FSAMPLE) {
             std::optional<double> d;
-            if (p.defaultValue != nullptr) {
+            if (!def.empty()) {  // an empty default text counts as none
                 d = host::parseNumber(def);
                 if (!d || !std::isfinite(*d)) fault = where + ": default \"" + def + "\" is not a number";
             }
@@ -285,6 +285,13 @@ std::string checkCycles(const LibraryPtr& lib, uint64_t seed) {
     return "ok: " + std::to_string(cycles) + " cycles";
 }
 
+// Wires every link input of the instance to the table provider.
+host::Instance& linked(host::Instance& m) {
+    for (const host::PinInfo& p : m.pins())
+        if (p.isLink() && p.direction == SE_DIR_IN) m.setLink(p.index, linkDirectory(), true);
+    return m;
+}
+
 int firstAudioInput(const host::Instance& m) {
     for (const host::PinInfo& p : m.pins())
         if (p.direction == SE_DIR_IN && p.isAudio()) return p.index;
@@ -324,9 +331,10 @@ std::string checkInstances(const LibraryPtr& lib, uint64_t seed) {
     host::Patch& p = *patches.back();
     const int count = 4;
     for (int k = 0; k < count; ++k) {
-        host::Instance& m = p.add("m" + std::to_string(k), lib);
-        for (const host::PinInfo& pin : m.pins())
+        host::Instance& m = linked(p.add("m" + std::to_string(k), lib));
+        for (const host::PinInfo& pin : m.pins()) {
             if (isDrivenInput(pin)) m.setInput(pin.index, randomDrive(pin, rng, 64 * 40, 64, 0.5).plan);
+        }
     }
     // A chain: each instance's first output feeds the next one's first audio input.
     for (int k = 0; k + 1 < count; ++k) {
@@ -337,8 +345,8 @@ std::string checkInstances(const LibraryPtr& lib, uint64_t seed) {
             p.wire(a.name() + ":#" + std::to_string(a.outputPins()[0]), b.name() + ":#" + std::to_string(in));
     }
     patches.push_back(std::make_unique<host::Patch>(h, 48000.0f, 100));
-    patches.back()->add("n0", lib);
-    patches.back()->add("n1", lib);
+    linked(patches.back()->add("n0", lib));
+    linked(patches.back()->add("n1", lib));
     std::string f = renderTogether({patches[0].get(), patches[1].get()}, 40,
                                    "four instances in one patch beside a second patch");
     if (!f.empty()) return f;
@@ -352,7 +360,7 @@ std::string checkRateSequence(const LibraryPtr& lib) {
     std::vector<std::unique_ptr<host::Patch>> patches;
     for (float rate : {44100.0f, 96000.0f, 8000.0f, 192000.0f, 48000.0f}) {
         patches.push_back(std::make_unique<host::Patch>(h, rate, 64));
-        patches.back()->add("r" + std::to_string(static_cast<int>(rate)), lib);
+        linked(patches.back()->add("r" + std::to_string(static_cast<int>(rate)), lib));
         // Each renders a little as soon as it is open, before the next one opens.
         std::string f = renderTogether({patches.back().get()}, 4, "opened at " + formatValue(rate));
         if (!f.empty()) return f;
@@ -372,7 +380,7 @@ std::string checkStretches(const LibraryPtr& lib, uint64_t seed) {
     for (int streaming = 0; streaming < 2; ++streaming) {
         host::Host h;
         host::Patch patch(h, 48000.0f, 64);
-        host::Instance& m = patch.add("m", lib);
+        host::Instance& m = linked(patch.add("m", lib));
         for (const host::PinInfo& p : pins) {
             if (!isDrivenInput(p) || !p.isAudio() || !streaming) continue;
             const auto [lo, hi] = valueSpan(p);
@@ -408,9 +416,9 @@ std::string checkStretches(const LibraryPtr& lib, uint64_t seed) {
                 for (int k = 0; k < 64; ++k) {
                     uint32_t bits;
                     std::memcpy(&bits, b + k, sizeof bits);
+                    // Inside the stretch a module may leave the buffer alone (a routine that has
+                    // asked to sleep, or none chosen yet); outside it, it must.
                     const bool inside = k >= offset && k < offset + count;
-                    if (inside && bits == kCanary)
-                        return call + " left sample " + std::to_string(k) + " of output " + p.name + " unwritten";
                     if (!inside && bits != kCanary)
                         return call + " wrote sample " + std::to_string(k) + " of output " + p.name +
                                ", outside its stretch";

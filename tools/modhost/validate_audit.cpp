@@ -54,6 +54,7 @@ std::string Scenario::describe(const std::vector<host::PinInfo>& pins, int64_t c
         if (splits.size() > 12) s << ",...";
     }
     s << ", " << length << " samples";
+    if (!linked) s << ", link inputs unwired";
     for (const Drive& d : drives) {
         s << "; " << pins[static_cast<size_t>(d.pin)].name << ":";
         size_t shown = 0;
@@ -168,6 +169,9 @@ RenderResult renderScenario(host::Host& host, const std::shared_ptr<host::Librar
     host::Patch patch(host, scenario.sampleRate, scenario.blockSize);
     host::Instance& instance = patch.add("m", library);
     for (const Drive& d : scenario.drives) instance.setInput(d.pin, d.plan);
+    if (scenario.linked)
+        for (const host::PinInfo& p : instance.pins())
+            if (p.isLink() && p.direction == SE_DIR_IN) instance.setLink(p.index, linkDirectory(), true);
     RenderResult result;
     result.pins = instance.pins();
     result.capture.watch(instance);
@@ -195,6 +199,24 @@ std::string renderAndAudit(host::Host& host, const std::shared_ptr<host::Library
     const size_t at = fault.find("at clock ");
     if (at != std::string::npos) clock = std::atoll(fault.c_str() + at + 9);
     return fault + " " + scenario.describe(r.pins, clock);
+}
+
+intptr_t linkDirectory() {
+    constexpr size_t kEntries = 21, kSinePoints = 513, kRowFloats = 516, kRows = 256;
+    static const auto* directory = [] {
+        auto* dir = new const float*[kEntries];
+        for (size_t e = 0; e < kEntries; ++e) {
+            const size_t n = e == 0 ? kSinePoints : kRows * kRowFloats;
+            auto* t = new float[n];
+            for (size_t k = 0; k < n; ++k) {
+                const size_t point = e == 0 ? k % 512 : (k % kRowFloats) % 512;
+                t[k] = static_cast<float>(std::sin(6.283185307179586 * static_cast<double>(point) / 512.0));
+            }
+            dir[e] = t;
+        }
+        return dir;
+    }();
+    return reinterpret_cast<intptr_t>(directory);
 }
 
 double uniform(Rng& rng, double lo, double hi) {
@@ -305,6 +327,7 @@ Scenario randomScenario(const std::vector<host::PinInfo>& pins, Rng& rng, double
     const int64_t minLength = std::min<int64_t>(maxLength, 3 * static_cast<int64_t>(s.blockSize));
     s.length = minLength + static_cast<int64_t>(rng() % static_cast<uint64_t>(std::max<int64_t>(1, maxLength - minLength)));
     if (s.blockSize == 1) s.length = std::min<int64_t>(s.length, 4000);  // one call per sample
+    s.linked = rng() % 8 != 0;  // now and then the link is left unwired
     if (rng() % 3 == 0) {
         // Shorter blocks now and then, as a host does at the end of a render or after a reset.
         for (int k = 0; k < 5; ++k)

@@ -36,6 +36,7 @@ struct Scenario {
     std::vector<int32_t> splits;   // block lengths, cycled (each clamped to the block size);
                                    // empty: whole blocks
     bool finiteInputs = true;      // every input sample finite: the outputs must be too
+    bool linked = true;            // link inputs wired to the table provider (else unwired)
     std::string label;
 
     // Rate, block, splits and each driven input's segments up to `clock`.
@@ -74,6 +75,12 @@ RenderResult renderScenario(host::Host& host, const std::shared_ptr<host::Librar
 // Renders and audits; "" when everything holds, else the fault and the input sequence.
 std::string renderAndAudit(host::Host& host, const std::shared_ptr<host::Library>& library,
                            const Scenario& scenario);
+
+// The table directory a link input is wired to: the one link of this system is the
+// multi-oscillators' "ZR_Osc_Link", an array of 21 table addresses (entry 0: 513 floats of a
+// sine cycle; entries 1..20: 256 rows of 516 floats). Each array is allocated at exactly its
+// size, so that the address sanitizer sees any read past it. Made once per process.
+intptr_t linkDirectory();
 
 // --- input material ---
 
