@@ -2,6 +2,7 @@
 # machine first (installing missing packages as root), then build.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WIN_BUILD  ?= build-win32
 FUZZ_BUILD ?= build-fuzz
 FUZZ_CXX   ?= clang++-14
 # Seconds of fuzzing per deliverable: `make fuzz`, and the short run inside `make test`.
@@ -9,8 +10,9 @@ FUZZ_SECONDS      ?= 600
 TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-fuzz demo test test-native test-asan test-fuzz fuzz bench clean
+.PHONY: setup build build-asan build-fuzz dll dist demo test test-native test-asan test-wine test-fuzz fuzz bench clean
 
 setup:
 	@scripts/setup.sh
@@ -22,6 +24,16 @@ build: setup
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64.
+dll: setup
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The DLLs and a short installation text in one folder: $(WIN_BUILD)/dist.
+dist: dll
+	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz: setup
@@ -39,6 +51,11 @@ test-asan: build-asan
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The DLLs' export and import tables, and the same patches rendered by the Linux build and by
+# the Windows build under Wine.
+test-wine: build dll
+	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 # Each deliverable's fuzz program for a while (the host interface driven by random bytes).
 fuzz: build-fuzz
 	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -46,12 +63,13 @@ fuzz: build-fuzz
 test-fuzz: build-fuzz
 	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS)
 
-# The suite twice: as built, and under the address and undefined-behaviour sanitizers (both
-# run `modhost validate` on every deliverable); then a short fuzz run of each deliverable.
-test: test-native test-asan test-fuzz
+# The suite twice, as built and under the address and undefined-behaviour sanitizers (both run
+# `modhost validate` on every deliverable), then the Windows build against the Linux one, then
+# a short fuzz run of each deliverable.
+test: test-native test-asan test-wine test-fuzz
 
 bench: build
 	@$(BUILD)/bin/zr_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

@@ -18,4 +18,9 @@ std::pair<float*, bool> Host::sharedBlock(const std::string& name, float rateTag
     return {address, true};
 }
 
+const TableProvider& Host::tableProvider() {
+    if (!tableProvider_) tableProvider_ = std::make_unique<TableProvider>();
+    return *tableProvider_;
+}
+
 }  // namespace host

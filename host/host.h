@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "host/table_provider.h"
+
 namespace host {
 
 class Host {
@@ -26,6 +28,9 @@ public:
     void refuseSharedBlocks(bool refuse) { refuseSharedBlocks_ = refuse; }
     size_t sharedBlockCount() const { return blocks_.size(); }
 
+    // The host's table provider for link pins, built on first request.
+    const TableProvider& tableProvider();
+
 private:
     struct Block {
         std::unique_ptr<float[]> data;
@@ -33,6 +38,7 @@ private:
     };
     std::map<std::pair<std::string, float>, Block> blocks_;
     bool refuseSharedBlocks_ = false;
+    std::unique_ptr<TableProvider> tableProvider_;
 };
 
 }  // namespace host

@@ -39,7 +39,7 @@ std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
 }
 
 Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string name,
-                   float sampleRate, int32_t blockSize)
+                   float sampleRate, int32_t blockSize, LinkMode links)
     : host_(host),
       library_(std::move(library)),
       name_(std::move(name)),
@@ -73,6 +73,7 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
             if (pin.variable != nullptr) *static_cast<float**>(pin.variable) = buffers_[i];
         }
         if (pin.isInput() && !pin.isLink()) plans_[i] = constantPlan(pin.defaultValue());
+        if (pin.isLink() && links == LinkMode::TableProvider) linkTableProvider(pin.index);
     }
     record_->dispatch(record_, SE_OP_OPEN, 0, 0, nullptr, 0.0f);
 }
@@ -82,6 +83,9 @@ Instance::~Instance() {
 }
 
 int Instance::pinIndex(const std::string& nameOrIndex) const {
+    // A pin's own name first: names may begin with '#' ("# Active Waves").
+    for (const PinInfo& pin : pins_)
+        if (pin.name == nameOrIndex) return pin.index;
     if (!nameOrIndex.empty() && nameOrIndex[0] == '#') {
         std::optional<double> v = parseNumber(nameOrIndex.substr(1));
         if (v && *v >= 0 && *v < static_cast<double>(pins_.size()) && *v == std::floor(*v))
@@ -146,6 +150,10 @@ void Instance::setLink(int pin, intptr_t value, bool connected) {
     if (!pins_.at(i).isLink()) throw Error("pin '" + pins_[i].name + "' is not a link pin");
     if (pins_[i].variable != nullptr) *static_cast<intptr_t*>(pins_[i].variable) = value;
     connected_[i] = connected;
+}
+
+void Instance::linkTableProvider(int pin) {
+    setLink(pin, host_.tableProvider().linkValue(), true);
 }
 
 void Instance::scheduleResume(int64_t clock, int32_t index) {

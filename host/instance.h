@@ -44,11 +44,17 @@ struct PinInfo {
 // Reads the pin table of a module record through dispatch opcode 6.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
 
+// What the link pins of a new instance carry when it opens: the host's table provider
+// (wired, the default), or nothing (unwired: the pin reads 0 and counts as not connected).
+enum class LinkMode { TableProvider, Unwired };
+
 class Instance {
 public:
     // type 1 is the audio Module; type 2 the GUI object (only created and destroyed).
+    // Link pins are wired as `links` says before the instance opens, because a module asks at
+    // open whether they are connected.
     Instance(Host& host, std::shared_ptr<Library> library, std::string name, float sampleRate,
-             int32_t blockSize);
+             int32_t blockSize, LinkMode links = LinkMode::TableProvider);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -72,6 +78,10 @@ public:
     void wireFrom(int pin, Instance& source, int sourcePin);
     // A link pin's value (written into its member before its status change at clock 0).
     void setLink(int pin, intptr_t value, bool connected);
+    // The link pin carries the host's table provider and counts as wired. Done for every
+    // link pin at construction unless LinkMode::Unwired; after open it changes the value
+    // the module reads, not what the module learnt at open about the pin being wired.
+    void linkTableProvider(int pin);
     void scheduleResume(int64_t clock, int32_t index);
 
     void setNoSleep(bool noSleep) { noSleep_ = noSleep; }

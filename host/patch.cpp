@@ -15,13 +15,13 @@ Patch::Patch(Host& host, float sampleRate, int32_t blockSize)
         throw Error("sample rate " + std::to_string(sampleRate) + " is outside 1..768000");
 }
 
-Instance& Patch::add(const std::string& name, std::shared_ptr<Library> library) {
+Instance& Patch::add(const std::string& name, std::shared_ptr<Library> library, LinkMode links) {
     if (ordered_) throw Error("modules must be added before the first block");
     if (name.empty() || name.find(':') != std::string::npos)
         throw Error("bad module name '" + name + "' (empty, or holds ':')");
     for (auto& m : modules_)
         if (m->name() == name) throw Error("module name '" + name + "' is used twice");
-    modules_.push_back(std::make_unique<Instance>(host_, std::move(library), name, sampleRate_, blockSize_));
+    modules_.push_back(std::make_unique<Instance>(host_, std::move(library), name, sampleRate_, blockSize_, links));
     modules_.back()->setLog(&events_);
     modules_.back()->setNoSleep(noSleep_);
     return *modules_.back();

@@ -34,7 +34,9 @@ public:
     // Throws host::Error for a block outside 1..8192 or a rate outside 1..768000.
     Patch(Host& host, float sampleRate, int32_t blockSize);
 
-    Instance& add(const std::string& name, std::shared_ptr<Library> library);
+    // Link pins carry the host's table provider unless `links` is LinkMode::Unwired.
+    Instance& add(const std::string& name, std::shared_ptr<Library> library,
+                  LinkMode links = LinkMode::TableProvider);
     Instance& module(const std::string& name);
     const std::vector<std::unique_ptr<Instance>>& modules() const { return modules_; }
 

@@ -13,9 +13,10 @@ std::shared_ptr<host::Library> deliverable(const std::string& name) {
     return lib;
 }
 
-Rig::Rig(const std::string& deliverableName, float sampleRate, int32_t blockSize)
+Rig::Rig(const std::string& deliverableName, float sampleRate, int32_t blockSize,
+         host::LinkMode links)
     : patch(host, sampleRate, blockSize),
-      module(patch.add(deliverableName, deliverable(deliverableName))) {}
+      module(patch.add(deliverableName, deliverable(deliverableName), links)) {}
 
 void Rig::panel(const std::string& pinName, double panelValue) {
     module.setInput(pin(pinName), host::constantPlan(static_cast<float>(panelValue / 10.0)));

@@ -20,7 +20,8 @@ std::shared_ptr<host::Library> deliverable(const std::string& name);
 // One module in its own patch: set pins, render, read outputs and events.
 class Rig {
 public:
-    Rig(const std::string& deliverableName, float sampleRate = 48000.0f, int32_t blockSize = 64);
+    Rig(const std::string& deliverableName, float sampleRate = 48000.0f, int32_t blockSize = 64,
+        host::LinkMode links = host::LinkMode::TableProvider);
 
     host::Host host;
     host::Patch patch;

@@ -167,7 +167,8 @@ std::string auditAll(const Capture& capture, const std::vector<host::LogEvent>& 
 RenderResult renderScenario(host::Host& host, const std::shared_ptr<host::Library>& library,
                             const Scenario& scenario) {
     host::Patch patch(host, scenario.sampleRate, scenario.blockSize);
-    host::Instance& instance = patch.add("m", library);
+    host::Instance& instance =
+        patch.add("m", library, scenario.linked ? host::LinkMode::TableProvider : host::LinkMode::Unwired);
     for (const Drive& d : scenario.drives) instance.setInput(d.pin, d.plan);
     if (scenario.linked)
         for (const host::PinInfo& p : instance.pins())

@@ -1,0 +1,64 @@
+// Reading one cycle of a table (points 0..511, point 512 closing the cycle) by linear
+// interpolation: at a float phase in table units (512 per cycle), or at a 32-bit phase word
+// (2^32 per cycle). Also the conversions between phases in cycles and phase words.
+#ifndef MODULES_MULTI_OSC_TABLE_READING_H
+#define MODULES_MULTI_OSC_TABLE_READING_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace multi_osc {
+
+inline constexpr int kCycleMask = 511;
+
+// Phases in table units are clamped to +/-2^30 before the floor, so that the conversion to
+// a 32-bit integer is always in range; NaN clamps to the lower end (std::max(lo, NaN) is
+// lo). Inside that span the table position of any phase is exact; a phase beyond it only
+// comes from absurd inputs, and reads a point of the table rather than undefined behaviour.
+// Two min/max instructions, no branch.
+inline constexpr double kPhaseClamp = 1073741824.0;
+
+// value = T[k] + (T[k+1] - T[k]) f with k = floor(y) & 511, f = y - floor(y), in double.
+inline double readTable(const float* table, double y) {
+    y = std::min(kPhaseClamp, std::max(-kPhaseClamp, y));
+    int32_t i = static_cast<int32_t>(y);       // truncation toward zero ...
+    i -= static_cast<int32_t>(y < static_cast<double>(i));  // ... one less below: the floor
+    const double f = y - i;
+    const float* p = table + (i & kCycleMask);
+    const double a = p[0];
+    return a + (static_cast<double>(p[1]) - a) * f;
+}
+
+// k = the top nine bits of the word; f = its low 23 bits as a fraction (exact in a float).
+inline double readTableFixed(const float* table, uint32_t word) {
+    const float* p = table + (word >> 23);
+    const double f = static_cast<double>(static_cast<int32_t>(word & 0x7FFFFFu)) * 0x1p-23;
+    const double a = p[0];
+    return a + (static_cast<double>(p[1]) - a) * f;
+}
+
+// The phase word of v cycles: v 2^32 rounded to the nearest integer, ties to even, modulo
+// 2^32. Below 2^31 cycles the product converts to a 64-bit integer directly. Beyond, v is
+// first reduced by its floor (exact in double, and the product of the remainder rounds to
+// the same low 32 bits); NaN and infinities give the word 0.
+inline uint32_t phaseWord(double v) {
+    if (!(std::fabs(v) < 2147483648.0)) v = std::isfinite(v) ? v - std::floor(v) : 0.0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(std::llrint(v * 4294967296.0)));
+}
+
+// A phase word read back as cycles: the word as a signed 32-bit integer times 2^-32.
+inline double wordPhase(uint32_t word) {
+    return static_cast<double>(static_cast<int32_t>(word)) * 0x1p-32;
+}
+
+// The fractional part r - floor(r) kept between calls; a non-finite phase (only from NaN or
+// infinite inputs) restarts at 0 instead of poisoning every later call.
+inline double wrapPhase(double r) {
+    const double w = r - std::floor(r);
+    return std::isfinite(w) ? w : 0.0;
+}
+
+}  // namespace multi_osc
+
+#endif

@@ -1,0 +1,175 @@
+// The render loops, the sync wrappers and the silent process function.
+#include <algorithm>
+#include <cmath>
+
+#include "modules/spectral_osc8/spectral_osc8.h"
+#include "modules/spectral_osc8/spectral_tables.h"
+#include "pitch/pitch_tables.h"
+
+namespace spectral_osc8 {
+
+namespace {
+// The table position x = (phase + offset) * N is clamped to +/-2^52 before floor(x) becomes an
+// integer: a NaN or huge phase (from a NaN, infinite or absurd pitch or phase input) would
+// otherwise convert out of range. Within the bound the conversion is exact; both ends are
+// multiples of N, so a clamped position reads entry 0 (NaN goes to the lower end). Two
+// min/max instructions per sample.
+constexpr double kPositionLimit = 4503599627370496.0;  // 2^52
+}  // namespace
+
+Module::CallSetup Module::prepare(int32_t o) const {
+    CallSetup setup{};
+    // N is read afresh on every call: a Sound Quality change made by any instance takes
+    // effect here at the next call.
+    setup.tableSize = spectralTableSize;
+    // The limit on the call's first pitch sample, then Active Harmonics.
+    int32_t kept = kHarmonics;
+    if (limitFreq != 0) kept = harmonicsUnderLimit(limitHz, fundamentalHz(pitchIn[o], pitchMode));
+    setup.keptHarmonics = std::min(kept, harmonicCount);
+    return setup;
+}
+
+template <PitchRead P, bool LevelsPerSample>
+void Module::render(int32_t o, int32_t n) {
+    CallSetup setup = prepare(o);
+    if constexpr (P == PitchRead::PerCall) {
+        // Block-accurate pitch: the static increment, or that of the call's first sample.
+        if (!pitchStreaming) setup.increment = staticIncrement;
+        else if (pitchMode != pitch::kOct) setup.increment = pitchIn[o] * static_cast<double>(linearFactor);
+        else setup.increment = pitch::octaveIncrement<pitch::Rounding::Nearest>(pitchIn[o]);
+        if (phaseStreaming) renderSamples<P, LevelsPerSample, true>(setup, o, n);
+        else renderSamples<P, LevelsPerSample, false>(setup, o, n);
+    } else {
+        renderSamples<P, LevelsPerSample, true>(setup, o, n);
+    }
+}
+
+template <PitchRead P, bool LevelsPerSample, bool PhasePerSample>
+void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
+    const double size = setup.tableSize;
+    const int64_t mask = setup.tableSize - 1;
+    const float* const sine = spectralSineTable;
+    const float* const cosine = spectralCosineTable;
+    const float* const pitch = pitchIn + o;
+    const float* const phaseMod = phaseIn + o;
+    float* const dst = out + o;
+
+    // Removed harmonics get level 0, or in per-sample loops the zero buffer as their source.
+    double level[kHarmonics];
+    const float* levelSource[kHarmonics];
+    for (int32_t h = 0; h < kHarmonics; ++h) {
+        const bool kept = h < setup.keptHarmonics;
+        if constexpr (LevelsPerSample) {
+            levelSource[h] = (kept ? levelIn[h] : zeroLevel) + o;
+        } else {
+            // A static level's buffer holds its value, so a streaming one's first sample
+            // serves every level alike.
+            const float v = levelStreamingCount != 0 ? levelIn[h][o] : levelValues[h];
+            level[h] = kept ? v : 0.0;
+        }
+    }
+    const double offset = phaseOffset;
+    const double factor = linearFactor;
+    const double callIncrement = setup.increment;
+
+    // Two passes per chunk of samples: the first runs the phase and reads the tables, the
+    // second builds and sums the harmonics. The second has no dependency from sample to
+    // sample, so its recurrences overlap (and vectorise) instead of queueing behind each
+    // other; every value is computed by the same expressions as in a single pass.
+    constexpr int32_t kChunk = 64;
+    double sineAt[kChunk];
+    double cosineAt[kChunk];
+    double phi = phase;  // not wrapped inside the call; only the table index is masked
+    for (int32_t first = 0; first < n; first += kChunk) {
+        const int32_t count = std::min(kChunk, n - first);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t at = first + i;
+            double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
+            x = x > -kPositionLimit ? (x < kPositionLimit ? x : kPositionLimit) : -kPositionLimit;
+            int64_t k = static_cast<int64_t>(x);  // truncation; one less below zero: the floor
+            k -= x < static_cast<double>(k);
+            const double f = x - static_cast<double>(k);  // in [0, 1)
+            const int64_t j = k & mask;
+            const double s0 = sine[j];
+            const double c0 = cosine[j];
+            sineAt[i] = s0 + f * (sine[j + 1] - s0);
+            cosineAt[i] = c0 + f * (cosine[j + 1] - c0);
+            // The increment of sample i moves the phase to sample i + 1.
+            if constexpr (P == PitchRead::PerCall) phi += callIncrement;
+            if constexpr (P == PitchRead::Oct) phi += pitch::octaveIncrement<pitch::Rounding::Floor>(pitch[at]);
+            if constexpr (P == PitchRead::Linear) phi += static_cast<double>(pitch[at]) * factor;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t at = first + i;
+            const double s = sineAt[i];
+            const double r = 2.0 * cosineAt[i];
+            // sin(h theta) by the Chebyshev recurrence.
+            double harmonic[kHarmonics];
+            harmonic[0] = s;
+            harmonic[1] = r * s;
+            for (int32_t h = 2; h < kHarmonics; ++h) harmonic[h] = r * harmonic[h - 1] - harmonic[h - 2];
+            double sum = 0.0;
+            for (int32_t h = 0; h < kHarmonics; ++h) {
+                const double l = LevelsPerSample ? static_cast<double>(levelSource[h][at]) : level[h];
+                sum += l * harmonic[h];
+            }
+            dst[at] = static_cast<float>(sum);
+        }
+    }
+    // Wrapped into [0, 1). A NaN or infinite phase (NaN or infinite pitch) restarts at 0
+    // rather than staying NaN for good; a tiny negative phase whose wrap rounds to 1.0 is 0.
+    const double wrapped = phi - std::floor(phi);
+    phase = wrapped >= 0.0 && wrapped < 1.0 ? wrapped : 0.0;
+}
+
+template <SyncPlacement S>
+void Module::processSync(int32_t o, int32_t n) {
+    const float* const sync = syncIn + o;
+    float q = previousSync;
+    int32_t g = 0;  // start of the current stretch
+    for (int32_t j = 0; j < n; ++j) {
+        const float v = sync[j];
+        // A rising edge into the positive range; zero is not positive.
+        if (!(q > 0.0f) && v > 0.0f) {
+            if (j > g) (this->*renderLoop)(o + g, j - g);
+            if constexpr (S == SyncPlacement::Sample) {
+                phase = 0.0;
+            } else {
+                // The part of a sample since the zero crossing of the line between the two
+                // samples, in (0, 1] since q <= 0 < v; an infinite or NaN sample gives a NaN
+                // quotient, placed at the edge sample itself.
+                double t = static_cast<double>(v) / (static_cast<double>(v) - static_cast<double>(q));
+                if (!(t >= 0.0 && t <= 1.0)) t = 1.0;
+                const float p = pitchIn[o + j];
+                const double inc = S == SyncPlacement::PreciseOct
+                                       ? pitch::octaveIncrement<pitch::Rounding::Nearest>(p)
+                                       : static_cast<double>(p) * linearFactor;
+                // Rounded to a float, held as a double; a NaN or infinite placement (NaN or
+                // absurd pitch) restarts at 0.
+                const double placed = static_cast<float>(t * inc);
+                phase = std::isfinite(placed) ? placed : 0.0;
+            }
+            g = j;
+        }
+        q = v;
+    }
+    previousSync = q;
+    if (n > g) (this->*renderLoop)(o + g, n - g);
+}
+
+void Module::processSilence(int32_t o, int32_t n) {
+    std::fill(out + o, out + o + n, 0.0f);
+    countDownToSleep(n);
+}
+
+template void Module::render<PitchRead::PerCall, false>(int32_t, int32_t);
+template void Module::render<PitchRead::PerCall, true>(int32_t, int32_t);
+template void Module::render<PitchRead::Oct, false>(int32_t, int32_t);
+template void Module::render<PitchRead::Oct, true>(int32_t, int32_t);
+template void Module::render<PitchRead::Linear, false>(int32_t, int32_t);
+template void Module::render<PitchRead::Linear, true>(int32_t, int32_t);
+template void Module::processSync<SyncPlacement::PreciseOct>(int32_t, int32_t);
+template void Module::processSync<SyncPlacement::PreciseLinear>(int32_t, int32_t);
+template void Module::processSync<SyncPlacement::Sample>(int32_t, int32_t);
+
+}  // namespace spectral_osc8
