@@ -57,8 +57,12 @@ std::string runFuzzInput(const std::shared_ptr<host::Library>& library, const ui
     Bytes in(data, size);
     const float rate = kRates[in.u8() % std::size(kRates)];
     const int32_t block = kBlocks[in.u8() % std::size(kBlocks)];
-    host::Host h;
-    if (in.u8() % 8 == 7) h.refuseSharedBlocks(true);  // now and then, the module's fallback
+    // Two hosts for the process's life, as a real host outlives its instances (and its table
+    // provider is costly to build); the second refuses shared blocks, for the fallback.
+    static host::Host sharing;
+    static host::Host refusing;
+    refusing.refuseSharedBlocks(true);
+    host::Host& h = in.u8() % 8 == 7 ? refusing : sharing;
     host::Patch patch(h, rate, block);
     host::Instance& m = patch.add("m", library);
 
