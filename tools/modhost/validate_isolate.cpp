@@ -14,8 +14,10 @@
 #include <malloc.h>
 #endif
 
+#if !defined(_WIN32)
 // Present when the program runs under the leak sanitizer; a weak reference otherwise null.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+#endif
 
 namespace modhost {
 
