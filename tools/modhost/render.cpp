@@ -59,13 +59,21 @@ host::RenderResult renderPatch(const PatchSpec& spec, const RenderOptions& optio
     for (const ModuleSpec& m : spec.modules) {
         auto& lib = libraries[m.library];
         if (!lib) lib = loadLibrary(m.library, spec.baseDir, options.librarySearchPath);
-        patch.add(m.name, lib);
+        // A link pin given "none" is left unwired; every other link pin carries the host's
+        // table provider.
+        bool unlinked = false;
+        for (const auto& pinValue : m.pins) unlinked = unlinked || pinValue.second == "none";
+        patch.add(m.name, lib, unlinked ? host::LinkMode::Unwired : host::LinkMode::TableProvider);
     }
     for (const auto& [from, to] : spec.wires) patch.wire(from, to);
     for (const ModuleSpec& m : spec.modules) {
         host::Instance& instance = patch.module(m.name);
         for (const auto& [pinName, value] : m.pins) {
             const int pin = instance.pinIndex(pinName);
+            if (instance.pins()[static_cast<size_t>(pin)].isLink()) {
+                if (value != "none") throw host::Error("link pin '" + pinName + "' takes only the value 'none' (unwired)");
+                continue;
+            }
             instance.setInput(pin, parsePinValue(instance.pins()[static_cast<size_t>(pin)], value, clock));
         }
         for (const std::string& t : m.resume) instance.scheduleResume(secondsToClock(t, rate), 0);

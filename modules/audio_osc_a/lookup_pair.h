@@ -1,0 +1,88 @@
+// Two samples' table lookups at once: the same arithmetic as table_lookup.h, lane by lane, on
+// packed doubles (IEEE operations per lane, so each lane equals the one-sample result to the
+// bit). The render loops run their samples in pairs through it.
+#ifndef MODULES_AUDIO_OSC_A_LOOKUP_PAIR_H
+#define MODULES_AUDIO_OSC_A_LOOKUP_PAIR_H
+
+#include <cstdint>
+
+#include "modules/audio_osc_a/table_lookup.h"
+
+namespace osc_a {
+
+#ifdef ZR_OSC_A_SSE2
+
+// Two doubles: lane 0 is the earlier sample.
+struct Pair {
+    __m128d v;
+};
+inline Pair pairOf(double a, double b) { return Pair{_mm_set_pd(b, a)}; }
+inline Pair operator+(Pair a, Pair b) { return Pair{_mm_add_pd(a.v, b.v)}; }
+inline Pair operator-(Pair a, Pair b) { return Pair{_mm_sub_pd(a.v, b.v)}; }
+inline Pair operator*(Pair a, Pair b) { return Pair{_mm_mul_pd(a.v, b.v)}; }
+inline Pair operator*(double a, Pair b) { return Pair{_mm_mul_pd(_mm_set1_pd(a), b.v)}; }
+inline Pair operator-(double a, Pair b) { return Pair{_mm_sub_pd(_mm_set1_pd(a), b.v)}; }
+// Rounds both lanes to float and stores them at out[0], out[1].
+inline void store(float* out, Pair a) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(a.v));
+}
+
+struct PairPoint {
+    int32_t j0, j1;
+    __m128d f;
+};
+
+// locate() for both lanes: clamp, floor by truncation and a compare mask, mask to 511.
+inline PairPoint locate(Pair phaseCycles) {
+    __m128d z = _mm_mul_pd(phaseCycles.v, _mm_set1_pd(512.0));
+    z = _mm_max_pd(z, _mm_set1_pd(-kPointLimit));  // NaN takes the lower bound
+    z = _mm_min_pd(z, _mm_set1_pd(kPointLimit));
+    const __m128i truncated = _mm_cvttpd_epi32(z);  // two 32-bit integers in the low half
+    const __m128d t = _mm_cvtepi32_pd(truncated);
+    const __m128d below = _mm_cmplt_pd(z, t);
+    const __m128d floorZ = _mm_sub_pd(t, _mm_and_pd(below, _mm_set1_pd(1.0)));
+    // The low words of the two 64-bit masks (-1 or 0) next to each other, then i & 511.
+    const __m128i step = _mm_shuffle_epi32(_mm_castpd_si128(below), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i j = _mm_and_si128(_mm_add_epi32(truncated, step), _mm_set1_epi32(511));
+    return PairPoint{_mm_cvtsi128_si32(j), _mm_cvtsi128_si32(_mm_srli_si128(j, 4)),
+                     _mm_sub_pd(z, floorZ)};
+}
+
+inline Pair read(const float* row, PairPoint p) {
+    const __m128d p0 = _mm_cvtps_pd(_mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + p.j0))));
+    const __m128d p1 = _mm_cvtps_pd(_mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + p.j1))));
+    const __m128d a = _mm_unpacklo_pd(p0, p1);  // T[j], per lane
+    const __m128d b = _mm_unpackhi_pd(p0, p1);  // T[j + 1]
+    return Pair{_mm_add_pd(a, _mm_mul_pd(p.f, _mm_sub_pd(b, a)))};
+}
+
+#else
+
+struct Pair {
+    double a, b;
+};
+inline Pair pairOf(double a, double b) { return Pair{a, b}; }
+inline Pair operator+(Pair x, Pair y) { return Pair{x.a + y.a, x.b + y.b}; }
+inline Pair operator-(Pair x, Pair y) { return Pair{x.a - y.a, x.b - y.b}; }
+inline Pair operator*(Pair x, Pair y) { return Pair{x.a * y.a, x.b * y.b}; }
+inline Pair operator*(double x, Pair y) { return Pair{x * y.a, x * y.b}; }
+inline Pair operator-(double x, Pair y) { return Pair{x - y.a, x - y.b}; }
+inline void store(float* out, Pair x) {
+    out[0] = static_cast<float>(x.a);
+    out[1] = static_cast<float>(x.b);
+}
+struct PairPoint {
+    TablePoint a, b;
+};
+inline PairPoint locate(Pair y) { return PairPoint{locate(y.a), locate(y.b)}; }
+inline Pair read(const float* row, PairPoint p) { return Pair{read(row, p.a), read(row, p.b)}; }
+
+#endif
+
+inline Pair lookup(const float* row, Pair phaseCycles) { return read(row, locate(phaseCycles)); }
+
+}  // namespace osc_a
+
+#endif

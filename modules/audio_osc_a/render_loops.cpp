@@ -1,0 +1,165 @@
+// The 28 render loops and the three sync wrappers of the oscillator, and the table that picks
+// one of them. Each loop is one instance of Module::render<WaveMode, PitchClass>.
+#include <algorithm>
+#include <cmath>
+
+#include "modules/audio_osc_a/audio_osc_a.h"
+#include "modules/audio_osc_a/harmonic_limit.h"
+#include "modules/audio_osc_a/table_lookup.h"
+#include "pitch/pitch_tables.h"
+
+namespace osc_a {
+
+namespace {
+
+// The phase kept between calls, phi - floor(phi), in [0, 1). From 2^52 on every double is an
+// integer (so the result is 0), and a phase that became NaN or infinite (an infinite pitch or
+// sync input) restarts at 0 instead of staying NaN for good. Below that the 64-bit truncation
+// is in range and exact; no library call.
+double wrapPhase(double phi) {
+    constexpr double kIntegral = 4503599627370496.0;  // 2^52
+    if (!(std::fabs(phi) < kIntegral)) return 0.0;
+    const auto t = static_cast<double>(static_cast<int64_t>(phi));
+    return phi - (t > phi ? t - 1.0 : t);
+}
+
+}  // namespace
+
+const float* Module::row(const WaveTable& t, int32_t harmonics, int32_t n) {
+    return t.rows + t.rowStride * (std::min(n, harmonics) - 1);
+}
+
+// The per-sample loop: the mode's lookups and arithmetic, then the increment of the class.
+// Sample s is computed from the phase before its own increment. Samples go in pairs through
+// the two-lane lookups (the phase still advances one sample at a time, in order), and an odd
+// last sample alone; both give each sample exactly the one-sample result.
+template <WaveMode M, PitchClass C, bool ModStreams>
+double Module::renderStretch(const float* rowA, const float* rowB, double phi,
+                             double blockIncrement, int32_t start, int32_t count) {
+    const float* p = pitchIn + start;
+    const float* mod = modulationIn + start;
+    const double x0 = modValue;
+    const double factor = linearFactor;
+    float* out = waveOut + start;
+    auto increment = [&](int32_t s) {
+        if constexpr (C == PitchClass::Block) return blockIncrement;
+        if constexpr (C == PitchClass::Linear) return static_cast<double>(p[s]) * factor;
+        if constexpr (C == PitchClass::Octave) return pitch::octaveIncrement<pitch::Rounding::Floor>(p[s]);
+    };
+    auto x = [&](int32_t s) { return ModStreams ? static_cast<double>(mod[s]) : x0; };
+    int32_t s = 0;
+    for (; s + 1 < count; s += 2) {
+        const double phi0 = phi;
+        phi += increment(s);
+        const double phi1 = phi;
+        phi += increment(s + 1);
+        store(out + s, waveSample<M>(rowA, rowB, pairOf(phi0, phi1), pairOf(x(s), x(s + 1))));
+    }
+    if (s < count) {
+        out[s] = static_cast<float>(waveSample<M>(rowA, rowB, phi, x(s)));
+        phi += increment(s);
+    }
+    return phi;
+}
+
+template <WaveMode M, PitchClass C>
+void Module::render(int32_t start, int32_t count) {
+    // Harmonic limit and rows once per call, from the call's first pitch sample.
+    const float p0 = pitchIn[start];
+    const int32_t n = harmonicLimit(limitFreq != 0, limitHz, p0, pitchMode);
+    const float* rowA = row(tableA, harmonicsA, n);
+    const float* rowB = M == WaveMode::Single ? rowA : row(tableB, harmonicsB, n);
+
+    double blockIncrement = 0.0;
+    if constexpr (C == PitchClass::Block) {
+        if (!pitchStreaming) blockIncrement = staticIncrement;
+        else if (pitchMode == pitch::kOct) blockIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(p0);
+        else blockIncrement = static_cast<double>(p0) * linearFactor;
+    }
+    // The streaming or the static modulation value is chosen once per call.
+    const double phi = modStreaming
+                           ? renderStretch<M, C, true>(rowA, rowB, phase, blockIncrement, start, count)
+                           : renderStretch<M, C, false>(rowA, rowB, phase, blockIncrement, start, count);
+    phase = wrapPhase(phi);
+}
+
+// No pitch, no phase and no limit: the modulation input itself is the phase of slot A.
+void Module::renderPhaseDistExt(int32_t start, int32_t count) {
+    const float* rowA = row(tableA, harmonicsA, 256);
+    const float* x = modulationIn + start;
+    float* out = waveOut + start;
+    for (int32_t s = 0; s < count; ++s) out[s] = static_cast<float>(lookup(rowA, x[s]));
+}
+
+template <SyncKind K>
+void Module::sync(int32_t start, int32_t count) {
+    const int32_t end = start + count;
+    float prev = previousSync;
+    int32_t g = start;
+    for (int32_t s = start; s < end; ++s) {
+        const float c = syncIn[s];
+        if (prev <= 0.0f && c > 0.0f) {  // a rising edge; a zero of either sign is not above 0
+            if (s > g) (this->*renderLoop)(g, s - g);
+            double reset = 0.0;
+            if constexpr (K != SyncKind::Reset) {
+                // t: the part of the sample interval after the zero crossing of the straight
+                // line between the two sync samples, 0 < t <= 1.
+                const double t = static_cast<double>(c) / (static_cast<double>(c) - prev);
+                if constexpr (K == SyncKind::Octave)
+                    reset = t * pitch::octaveIncrement<pitch::Rounding::Nearest>(pitchIn[s]);
+                else
+                    reset = t * pitchIn[s] * linearFactor;
+                // An infinite sync sample makes t NaN; restart from 0 then.
+                if (!std::isfinite(reset)) reset = 0.0;
+            }
+            phase = static_cast<float>(reset);
+            g = s;
+        }
+        prev = c;
+    }
+    previousSync = prev;
+    if (g < end) (this->*renderLoop)(g, end - g);
+}
+
+namespace {
+
+using Loop = Module::Loop;
+
+template <WaveMode M>
+constexpr Loop loopOf(PitchClass c) {
+    return c == PitchClass::Block    ? &Module::render<M, PitchClass::Block>
+           : c == PitchClass::Linear ? &Module::render<M, PitchClass::Linear>
+                                     : &Module::render<M, PitchClass::Octave>;
+}
+
+// Rows: "Wave Mode" 0..9; columns: Block, Linear, Octave.
+constexpr int kClasses = 3;
+const Loop kLoops[kWaveModeLoops + 1][kClasses] = {
+#define ZR_OSC_A_ROW(M) {loopOf<M>(PitchClass::Block), loopOf<M>(PitchClass::Linear), loopOf<M>(PitchClass::Octave)}
+    ZR_OSC_A_ROW(WaveMode::Single),       ZR_OSC_A_ROW(WaveMode::Sum),
+    ZR_OSC_A_ROW(WaveMode::Difference),   ZR_OSC_A_ROW(WaveMode::Mix),
+    ZR_OSC_A_ROW(WaveMode::WidthSum),     ZR_OSC_A_ROW(WaveMode::WidthDifference),
+    ZR_OSC_A_ROW(WaveMode::Ring),         ZR_OSC_A_ROW(WaveMode::RingPlusA),
+    ZR_OSC_A_ROW(WaveMode::PhaseDistort),
+#undef ZR_OSC_A_ROW
+    {&Module::renderPhaseDistExt, &Module::renderPhaseDistExt, &Module::renderPhaseDistExt}};
+
+}  // namespace
+
+void Module::selectRenderLoop() {
+    const bool perSample = pitchModAccuracy != 0 && pitchStreaming;
+    const int pitchClass = !perSample ? 0 : pitchMode == pitch::kOct ? 2 : 1;
+    // List values arrive within the list; anything else is folded to "Single".
+    const int mode = waveMode >= 0 && waveMode <= kWaveModeLoops ? waveMode : 0;
+    const Loop loop = kLoops[mode][pitchClass];
+    if (!syncStreaming) {
+        setProcessFunction(loop);
+        return;
+    }
+    renderLoop = loop;
+    if (syncAccuracy == 0) setProcessFunction(&Module::sync<SyncKind::Reset>);
+    else if (pitchMode == pitch::kOct) setProcessFunction(&Module::sync<SyncKind::Octave>);
+    else setProcessFunction(&Module::sync<SyncKind::Linear>);
+}
+
+}  // namespace osc_a

@@ -1,0 +1,148 @@
+// Big delay: a mono delay line of up to 174 seconds whose feedback path runs through a
+// one-pole low-pass damping filter, with three time modes, a silence detector that lets the
+// module sleep and a poly reset that clears the memory on a new note.
+#ifndef MODULES_BIG_DELAY_BIG_DELAY_H
+#define MODULES_BIG_DELAY_BIG_DELAY_H
+
+#include <cstdint>
+#include <memory>
+
+#include "frame/module_frame.h"
+
+namespace big_delay {
+
+// The three axes of the delay render loop.
+enum class TimeSource {
+    PerCall,    // Time[offset] x timeScale, split once per call (Static Time)
+    Fixed,      // delayTimeValue x timeScale, split once per call
+    PerSample   // Time[i] x timeScale, split every sample
+};
+enum class ReadKind {
+    Whole,        // the sample written d samples ago
+    Interpolated  // linear between d and d + 1 samples ago by the fraction
+};
+enum class FeedbackSource {
+    None,       // no feedback path; filterState is 0 after the call
+    Constant,   // dampingValue and feedbackValue
+    PerSample   // Damp[i] and Fbk[i]
+};
+
+enum Pin : int32_t {
+    kAudioIn = 0,
+    kDelayTime = 1,
+    kFeedback = 2,
+    kDamping = 3,
+    kMode = 4,
+    kActive = 5,
+    kDlyOut = 6,
+    kMaxDelay = 7,
+    kTimeMode = 8,
+    kSleepMode = 9,
+    kMonoMode = 10,
+    kGate = 11
+};
+
+class Module : public frame::ModuleFrame {
+public:
+    Module(SEHostCallback hostCallback, void* reserved);
+
+    void open() override;
+    bool getPinProperties(int32_t index, SEPinProperties* properties) override;
+    void onInputStatusChange(SEPin* pin) override;
+    void onResume() override;
+
+    template <TimeSource T, ReadKind R, FeedbackSource F>
+    void processDelay(int32_t bufferOffset, int32_t sampleFrames);
+    void processStaticOutput(int32_t bufferOffset, int32_t sampleFrames);
+    void processSilence(int32_t bufferOffset, int32_t sampleFrames);
+
+    static constexpr auto processStaticTime =
+        &Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>;
+    static constexpr auto processStaticTimeFeedback =
+        &Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>;
+    static constexpr auto processFixedTime =
+        &Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::None>;
+    static constexpr auto processFixedTimeFeedback =
+        &Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::Constant>;
+    static constexpr auto processModulatedTime =
+        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::None>;
+    static constexpr auto processModulatedTimeFeedback =
+        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::Constant>;
+    static constexpr auto processModulatedAll =
+        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::PerSample>;
+
+    // A read-only view of the delay state, for the tests (the ring's position is not
+    // observable in the output once the memory is zeroed).
+    struct Inspection {
+        const float* memory;
+        uint32_t memorySize;
+        uint32_t writeIndex;
+        float filterState;
+        int32_t silenceReload;
+    };
+    Inspection inspect() const {
+        return {delayMemory.get(), memorySize, writeIndex, filterState, silenceReload};
+    }
+
+private:
+    using DelayFunction = void (Module::*)(int32_t, int32_t);
+
+    void switchOff();
+    bool allocateMemory();
+    void selectTimeScale();
+    void reselect();
+    DelayFunction chooseDelayFunction() const;
+    void polyReset(SEPin* gate);
+    void detectSilence(int32_t bufferOffset, int32_t sampleFrames);
+
+    // Pin buffers and list members.
+    float* audioIn = nullptr;
+    float* delayTime = nullptr;
+    float* feedback = nullptr;
+    float* damping = nullptr;
+    float* dlyOut = nullptr;
+    float* gate = nullptr;
+    int16_t mode = 0;       // 0 Static Time, anything else Modulated Time
+    int16_t active = 0;     // 0 OFF
+    int16_t maxDelay = 0;   // display only, never read
+    int16_t timeMode = 0;   // 0 Time(s), 1 Time(ms), 2 Samples
+    int16_t sleepMode = 0;  // 0 OFF
+    int16_t monoMode = 0;   // 1 On, 0 Off
+
+    // The delay memory: a ring of memorySize samples; the sample written k samples ago lies
+    // at (writeIndex + k) & memoryMask, because the write position moves downward.
+    std::unique_ptr<float[]> delayMemory;
+    uint32_t memorySize = 0;
+    uint32_t memoryMask = 0;
+    uint32_t writeIndex = 0;
+    float filterState = 0.0f;  // the damping filter's output, kept between calls
+
+    float timeScale = 0.0f;  // delay in samples per unit of Delay_Time sample value
+    float inputValue = 0.0f;      // 1.0 while Audio_In streams
+    float delayTimeValue = 0.0f;
+    float feedbackValue = 0.0f;   // 1.0 while Fbk streams
+    float dampingValue = 0.0f;    // the last static Damping value
+    bool delayTimeStreaming = false;
+    bool feedbackStreaming = false;
+    bool dampingStreaming = false;
+
+    bool silenceArmed = false;
+    int32_t silenceCountdown = 0;  // samples of silent output still needed
+    int32_t silenceReload = 0;
+    bool resetPending = false;     // Mono Mode: the next positive gate may clear the memory
+};
+
+}  // namespace big_delay
+
+// The seven delay functions are instantiated once, in delay_render.cpp.
+namespace big_delay {
+extern template void Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>(int32_t, int32_t);
+extern template void Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>(int32_t, int32_t);
+extern template void Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::None>(int32_t, int32_t);
+extern template void Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::Constant>(int32_t, int32_t);
+extern template void Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::None>(int32_t, int32_t);
+extern template void Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::Constant>(int32_t, int32_t);
+extern template void Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::PerSample>(int32_t, int32_t);
+}  // namespace big_delay
+
+#endif

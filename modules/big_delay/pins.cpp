@@ -1,0 +1,58 @@
+// The identity, the about text and the twelve pins of the big delay.
+#include <string>
+
+#include "frame/about_text.h"
+#include "frame/identity.h"
+#include "frame/pin_declaration.h"
+#include "modules/big_delay/big_delay.h"
+
+namespace big_delay {
+
+bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
+    switch (index) {
+    case kAudioIn: frame::audioIn(p, &audioIn, "Audio_In", "0", nullptr, SE_PIN_FLAG_512); return true;
+    case kDelayTime: frame::audioIn(p, &delayTime, "Delay_Time", "1.000", "174,0,174,0"); return true;
+    case kFeedback: frame::audioIn(p, &feedback, "Fbk +/-10", "0.000", "10,-10,10,-10"); return true;
+    case kDamping: frame::audioIn(p, &damping, "Damping 0-10", "0.0", "10,0,10,0"); return true;
+    case kMode: frame::listPin(p, &mode, "Mode", "1", "Static Time,Modulated Time"); return true;
+    case kActive: frame::listPin(p, &active, "Active", "0", "OFF,ON"); return true;
+    case kDlyOut: frame::audioOut(p, &dlyOut, "Dly_Out"); return true;
+    case kMaxDelay:
+        // A display, no signal plug: direction code 3.
+        frame::listPin(p, &maxDelay, "Max Delay(s)", "0", "174.00", SE_DIR_PARAMETER);
+        return true;
+    case kTimeMode:
+        frame::listPin(p, &timeMode, "Time Mode", "0", "Time(s),Time(ms),Samples");
+        return true;
+    case kSleepMode: frame::listPin(p, &sleepMode, "Sleep Mode", "0", "OFF,ON"); return true;
+    case kMonoMode:
+        frame::listPin(p, &monoMode, "Midi_to_CV:Mono Mode(Poly Reset)", "0", "On=1,Off=0");
+        return true;
+    case kGate: frame::audioIn(p, &gate, "Midi_to_CV:Gate(Poly Reset)", "0"); return true;
+    default: return false;
+    }
+}
+
+}  // namespace big_delay
+
+const frame::Identity& frame::moduleIdentity() {
+    static const std::string about = frame::aboutText(
+        "BIG Delay with Filtered Feedback (damping)", "Ver:2.90",
+        {"Features:",
+         "Delay time in (s), (ms) or Samples",
+         "Fixed Max Delay Time",
+         "MODE:",
+         "   Modulated Time Mode: Interpolated Output",
+         "   Static Time Mode: Sample Accurate Output",
+         "ON/OFF activity switch",
+         "Supports Sample Rates to 384Khz",
+         "Adaptive Processing",
+         "Gate(Poly Reset): Link if used in a Polyphonic chain"});
+    static const Identity identity{"ZR_BIGGER_174s_Delay", "174sec_BIGGER_Delay_Damped_ZR2007",
+                                   about.c_str(), kDefaultFlags};
+    return identity;
+}
+
+SEModule_base* frame::createModule(SEHostCallback hostCallback, void* reserved) {
+    return frame::create<big_delay::Module>(hostCallback, reserved);
+}
