@@ -3,11 +3,16 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win32
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CXX   ?= clang++-14
+# Seconds of fuzzing per deliverable: `make fuzz`, and the short run inside `make test`.
+FUZZ_SECONDS      ?= 600
+TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan dll dist demo test test-native test-asan test-wine bench clean
+.PHONY: setup build build-asan build-fuzz dll dist demo test test-native test-asan test-wine test-fuzz fuzz bench clean
 
 setup:
 	@scripts/setup.sh
@@ -30,6 +35,11 @@ dll: setup
 dist: dll
 	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
 
+# The deliverables and one libFuzzer program per deliverable, built by clang.
+build-fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZR_FUZZ=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
 # Renders every patch in examples/ to build/examples/NAME.wav.
 demo: build
 	@scripts/render-examples.sh $(BUILD)
@@ -46,12 +56,20 @@ test-asan: build-asan
 test-wine: build dll
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The suite twice, as built and under the address and undefined-behaviour sanitizers, then the
-# Windows build against the Linux one.
-test: test-native test-asan test-wine
+# Each deliverable's fuzz program for a while (the host interface driven by random bytes).
+fuzz: build-fuzz
+	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-fuzz: build-fuzz
+	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS)
+
+# The suite twice, as built and under the address and undefined-behaviour sanitizers (both run
+# `modhost validate` on every deliverable), then the Windows build against the Linux one, then
+# a short fuzz run of each deliverable.
+test: test-native test-asan test-wine test-fuzz
 
 bench: build
 	@$(BUILD)/bin/zr_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

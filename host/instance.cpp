@@ -63,6 +63,7 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
     wired_.assign(n, false);
     connected_.assign(n, false);
     outputStatus_.assign(n, -1);
+    heldOutput_.assign(n, 0.0f);
     downstream_.resize(n);
     for (const PinInfo& pin : pins_) {
         const auto i = static_cast<size_t>(pin.index);
@@ -257,7 +258,20 @@ void Instance::renderBlock(int64_t start, int32_t count) {
     auto stretch = [&](int32_t to) {
         if (to <= pos) return;
         clock_ = start + pos;
-        if (!sleeping_ || noSleep_) callProcess(pos, to - pos);
+        if (!sleeping_ || noSleep_) {
+            callProcess(pos, to - pos);
+        } else {
+            // A sleeping module's outputs hold their last sample: the buffer's older content at
+            // these positions may come from a shorter block, or never have been written.
+            for (const PinInfo& pin : pins_)
+                if (pin.direction == SE_DIR_OUT && pin.isAudio()) {
+                    float* buf = buffers_[static_cast<size_t>(pin.index)];
+                    std::fill(buf + pos, buf + to, heldOutput_[static_cast<size_t>(pin.index)]);
+                }
+        }
+        for (const PinInfo& pin : pins_)
+            if (pin.direction == SE_DIR_OUT && pin.isAudio())
+                heldOutput_[static_cast<size_t>(pin.index)] = buffers_[static_cast<size_t>(pin.index)][to - 1];
         pos = to;
     };
     for (const Pending& p : now) {

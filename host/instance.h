@@ -137,6 +137,7 @@ private:
     std::vector<bool> wired_;
     std::vector<bool> connected_;
     std::vector<int> outputStatus_;
+    std::vector<float> heldOutput_;            // each output's last sample, held while asleep
     std::vector<std::vector<Downstream>> downstream_;
     std::vector<Pending> pending_;
     uint64_t seq_ = 0;

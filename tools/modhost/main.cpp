@@ -14,6 +14,7 @@
 #include "tools/modhost/patch_spec.h"
 #include "tools/modhost/pin_value.h"
 #include "tools/modhost/render.h"
+#include "tools/modhost/validate.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -83,6 +84,13 @@ int main(int argc, char** argv) {
     render->add_flag("--no-sleep", options.noSleep, "keep calling modules that asked to sleep");
     render->add_option("--resume", resumes, "send a resume notification at SECONDS ([MODULE@]SECONDS)");
 
+    modhost::ValidateOptions validateOptions;
+    auto* validate = app.add_subcommand("validate", "run the battery every module library must pass");
+    validate->add_option("LIB", target, "a library's path or a deliverable's name")->required();
+    validate->add_option("--seed", validateOptions.seed, "seed of the random checks (default 1)");
+    validate->add_option("--seconds", validateOptions.seconds, "time for the random automation (default 2)");
+    validate->add_option("--timeout", validateOptions.timeoutSeconds, "seconds after which a check counts as hung");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -99,6 +107,11 @@ int main(int argc, char** argv) {
         if (info->parsed()) {
             modhost::printInfo(openLibrary(target, options.librarySearchPath), json, std::cout);
             return 0;
+        }
+        if (validate->parsed()) {
+            const std::string found = host::findLibrary(target, options.librarySearchPath);
+            if (found.empty()) throw host::Error("unknown library '" + target + "'");
+            return modhost::runValidate(found, validateOptions, std::cout);
         }
         if (rate != 0) options.rate = static_cast<float>(rate);
         if (render->count("--rate") && !(rate >= 1 && rate <= 768000))

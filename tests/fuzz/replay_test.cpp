@@ -1,0 +1,63 @@
+// Every saved fuzz input (tests/fuzz/regressions/NAME/ and tests/fuzz/corpus/NAME/) replayed
+// through the deliverable NAME of this build: each must keep the host's rules, and under the
+// sanitizer build must touch no memory it does not own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tests/fuzz/fuzz_driver.h"
+#include "deliverable_names.h"
+#include "tests/support/module_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> savedInputs(const std::string& name) {
+    std::vector<fs::path> files;
+    for (const char* kind : {"regressions", "corpus"}) {
+        const fs::path dir = fs::path(ZR_SOURCE_DIR) / "tests" / "fuzz" / kind / name;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file()) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Replay : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Replay, SavedInputsKeepTheRules) {
+    const std::string name = GetParam();
+    if (!fs::exists(fs::path(ZR_LIB_DIR) / (name + ".so"))) GTEST_SKIP() << name << " is not built";
+    auto lib = zrtest::deliverable(name);
+    for (const fs::path& f : savedInputs(name)) {
+        std::ifstream s(f, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(s)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(zrfuzz::runFuzzInput(lib, bytes.data(), bytes.size()), "") << f;
+    }
+}
+
+// A fixed sequence through every deliverable, so that the driver itself is exercised even
+// before any input is saved: all kinds of change, a resume, splits and whole blocks.
+TEST_P(Replay, FixedSequenceKeepsTheRules) {
+    const std::string name = GetParam();
+    if (!fs::exists(fs::path(ZR_LIB_DIR) / (name + ".so"))) GTEST_SKIP() << name << " is not built";
+    std::vector<uint8_t> bytes{3, 5, 0};
+    for (uint8_t k = 0; k < 120; ++k) {
+        const uint8_t op[] = {static_cast<uint8_t>(k % 8), static_cast<uint8_t>(k * 37), 0,
+                              static_cast<uint8_t>(k), static_cast<uint8_t>(k % 6),
+                              static_cast<uint8_t>(k * 11), static_cast<uint8_t>(k * 5), 7, 1};
+        bytes.insert(bytes.end(), std::begin(op), std::end(op));
+    }
+    EXPECT_EQ(zrfuzz::runFuzzInput(zrtest::deliverable(name), bytes.data(), bytes.size()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, Replay, ::testing::Values(ZR_DELIVERABLE_NAMES),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

@@ -1,0 +1,103 @@
+// A small module with one deliberate fault, chosen by FAULT at compile time, to show that the
+// validator catches it. FAULT 0 is the sound module the faults depart from: Out = In x Gain,
+// status 1 while In is static, the sleep countdown as every module has it.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+#include "frame/about_text.h"
+#include "frame/identity.h"
+#include "frame/module_frame.h"
+#include "frame/pin_declaration.h"
+
+#ifndef FAULT
+#define FAULT 0
+#endif
+
+namespace {
+
+enum Fault {
+    kSound = 0,
+    kStaticLie = 1,      // reports status 1 while its output follows a streaming input
+    kSleepStreaming = 2, // asks to sleep while it streams
+    kNanFromFinite = 3,  // sqrt of a negative sample
+    kOverrun = 4,        // writes one sample past its stretch
+    kPinGap = 5,         // declares a pin again after the first false
+    kCrashOnList = 6,    // dereferences null for list entry 2
+    kHangOnNan = 7,      // never returns once In is NaN
+    kClockNoise = 8,     // output depends on the wall clock
+    kLeak = 9            // allocates at open and never frees
+};
+
+class Module : public frame::ModuleFrame {
+public:
+    using frame::ModuleFrame::ModuleFrame;
+
+    void open() override {
+        SEModule_base::open();
+        outputPin = getPin(2);
+        blockSize = getBlockSize();
+        if (FAULT == kLeak) leaked = new float[16]();
+    }
+
+    bool getPinProperties(int32_t index, SEPinProperties* p) override {
+        switch (index) {
+        case 0: frame::audioIn(p, &in, "In", "0", "10,-10,10,-10"); return true;
+        case 1: frame::listPin(p, &gain, "Gain", "1", "Half,One,Two"); return true;
+        case 2: frame::audioOut(p, &out, "Out"); return true;
+        case 4: if (FAULT == kPinGap) { frame::audioIn(p, &in, "Ghost", "0"); return true; } return false;
+        default: return false;
+        }
+    }
+
+    void onInputStatusChange(SEPin* pin) override {
+        if (pin->getPinID() == 0) streaming = pin->isStreaming();
+        const bool streams = streaming && FAULT != kStaticLie;
+        setProcessFunction(&Module::process);
+        transmitOutputStatus(streams ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF);
+        sleepCountdown = streams ? 0 : blockSize;
+        armed = !streams;
+    }
+
+    void process(int32_t offset, int32_t count) {
+        const float g = gain == 0 ? 0.5f : static_cast<float>(gain);
+        if (FAULT == kCrashOnList && gain == 2) *static_cast<volatile int*>(nullptr) = 1;
+        const float* x = in + offset;
+        float* y = out + offset;
+        const int32_t n = FAULT == kOverrun ? count + 1 : count;
+        for (int32_t i = 0; i < n; ++i) {
+            float v = x[i < count ? i : count - 1] * g;
+            if (FAULT == kNanFromFinite) v = std::sqrt(v - 0.25f);
+            if (FAULT == kHangOnNan) {
+                volatile bool spin = true;  // a side effect, so the loop is not optimised away
+                while (std::isnan(x[i]) && spin) {
+                }
+            }
+            if (FAULT == kClockNoise)
+                v += 1e-3f * static_cast<float>(std::chrono::steady_clock::now().time_since_epoch().count() & 7);
+            y[i] = v;
+        }
+        if (armed) countDownToSleep(count);
+        if (FAULT == kSleepStreaming && !armed) requestSleep();
+    }
+
+private:
+    float* in = nullptr;
+    float* out = nullptr;
+    int16_t gain = 1;
+    bool streaming = false;
+    bool armed = false;
+    float* leaked = nullptr;
+};
+
+}  // namespace
+
+const frame::Identity& frame::moduleIdentity() {
+    static const std::string about = frame::aboutText("Validator Fixture", "Ver:1.0", {"A test fixture."});
+    static const Identity identity{"ZR_Fixture", "Fixture_ZR", about.c_str(), kDefaultFlags};
+    return identity;
+}
+
+SEModule_base* frame::createModule(SEHostCallback hostCallback, void* reserved) {
+    return frame::create<Module>(hostCallback, reserved);
+}

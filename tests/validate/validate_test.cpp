@@ -1,0 +1,100 @@
+// The battery against fixture modules: the sound one passes every check, each faulty one fails
+// the check that is about its fault, and the run goes on to its summary line whatever the
+// module does (a crash or a hang is one failed check).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/modhost/validate.h"
+
+namespace {
+
+struct Outcome {
+    int code = 0;
+    std::vector<std::string> lines;
+    std::string text;
+
+    // The line of the check whose name starts with `check`.
+    std::string line(const std::string& check) const {
+        for (const auto& l : lines)
+            if (l.rfind("PASS " + check, 0) == 0 || l.rfind("FAIL " + check, 0) == 0) return l;
+        return "";
+    }
+};
+
+Outcome validate(const std::string& fixture, double timeoutSeconds = 120) {
+    modhost::ValidateOptions options;
+    options.seed = 7;
+    options.seconds = 0.2;
+    options.timeoutSeconds = timeoutSeconds;
+    std::ostringstream out;
+    Outcome r;
+    r.code = modhost::runValidate(std::string(ZR_FIXTURE_DIR) + "/" + fixture + ".so", options, out);
+    r.text = out.str();
+    std::istringstream in(r.text);
+    for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+    return r;
+}
+
+TEST(Validate, SoundModulePassesEveryCheck) {
+    Outcome r = validate("sound");
+    EXPECT_EQ(r.code, 0) << r.text;
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_NE(r.lines.back().find(" passed, 0 failed"), std::string::npos) << r.text;
+    // One line per check: the rates table alone has 6 x 5 lines.
+    EXPECT_GE(r.lines.size(), 45u);
+}
+
+TEST(Validate, MissingLibraryIsOneFailure) {
+    Outcome r = validate("no_such_library");
+    EXPECT_EQ(r.code, 1);
+    ASSERT_EQ(r.lines.size(), 2u) << r.text;
+    EXPECT_EQ(r.lines[1], "0 passed, 1 failed");
+}
+
+struct FaultCase {
+    const char* fixture;
+    const char* check;    // the line that must fail
+    const char* detail;   // a piece of its text
+    double timeoutSeconds;
+};
+
+class ValidateFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ValidateFaults, TheCheckAboutTheFaultFails) {
+    const FaultCase& k = GetParam();
+    Outcome r = validate(k.fixture, k.timeoutSeconds);
+    EXPECT_EQ(r.code, 1) << r.text;
+    const std::string l = r.line(k.check);
+    ASSERT_FALSE(l.empty()) << "no line for '" << k.check << "' in\n" << r.text;
+    EXPECT_EQ(l.rfind("FAIL ", 0), 0u) << l;
+    EXPECT_NE(l.find(k.detail), std::string::npos) << l;
+    // The run reached its summary, and a single fault does not fail the exports.
+    EXPECT_NE(r.lines.back().find(" passed, "), std::string::npos) << r.text;
+    if (std::string(k.check).rfind("exports", 0) != 0) {
+        EXPECT_EQ(r.line("exports: makeModule").rfind("PASS", 0), 0u) << r.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ValidateFaults,
+    ::testing::Values(
+        FaultCase{"static_lie", "status: output unchanged", "after status 1 at clock", 120},
+        FaultCase{"sleep_streaming", "status: sleep requested", "while output Out streams", 120},
+        FaultCase{"nan_from_finite", "rates: 48000 Hz, block 64", "although every input is finite", 120},
+        FaultCase{"nan_from_finite", "automation:", "In: @0", 120},
+        FaultCase{"overrun", "bounds:", "process(", 120},
+        FaultCase{"pin_gap", "exports: pin declaration", "index 4", 120},
+        FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
+        FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
+        FaultCase{"clock_noise", "determinism:", "differ", 120}
+#if defined(__SANITIZE_ADDRESS__)
+        // Only the leak sanitizer sees a leak.
+        , FaultCase{"leak", "exports: makeModule", "memory leaked", 120}
+#endif
+        ),
+    [](const auto& info) { return std::string(info.param.fixture) + "_" + std::to_string(info.index); });
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "tools/modhost/validate_isolate.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#if !defined(_WIN32)
+// Present when the program runs under the leak sanitizer; a weak reference otherwise null.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+#endif
+
+namespace modhost {
+
+namespace {
+
+std::string runCaught(const std::function<std::string()>& work, bool& ok) {
+    try {
+        ok = true;
+        return work();
+    } catch (const std::exception& e) {
+        ok = false;
+        return std::string("threw: ") + e.what();
+    }
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+// No fork: the work runs in this process; a crash ends the validator.
+IsolatedResult runIsolated(const std::function<std::string()>& work, double, int) {
+    IsolatedResult r;
+    r.text = runCaught(work, r.completed);
+    return r;
+}
+
+#else
+
+IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
+                           int heapFill) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int fds[2];
+    if (pipe(fds) != 0) return {false, "cannot make a pipe"};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {false, "cannot fork"};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(static_cast<unsigned>(timeoutSeconds < 1 ? 1 : timeoutSeconds));
+#if defined(__GLIBC__)
+        if (heapFill != 0) mallopt(M_PERTURB, heapFill);
+#else
+        (void)heapFill;
+#endif
+        bool ok = false;
+        std::string text = runCaught(work, ok);
+        // The work's objects are gone by now: whatever is still allocated and unreachable
+        // was leaked by the module.
+        if (__lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0) {
+            ok = false;
+            text = "memory leaked (see the leak sanitizer's report above)" + (text.empty() ? "" : "; " + text);
+        }
+        std::string message = (ok ? "OK\n" : "NO\n") + text;
+        const char* p = message.data();
+        size_t left = message.size();
+        while (left > 0) {
+            const ssize_t n = write(fds[1], p, left);
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string received;
+    char buf[65536];
+    while (true) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0) {
+            received.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        if (sig == SIGALRM)
+            return {false, "hung: no result within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s"};
+        return {false, std::string("crashed: signal ") + std::to_string(sig) + " (" + strsignal(sig) +
+                           "; a sanitizer report, if any, is above)"};
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.size() < 3)
+        return {false, "crashed or was stopped by a sanitizer: exit code " +
+                           std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                           " (a sanitizer report, if any, is above)"};
+    return {received.compare(0, 3, "OK\n") == 0, received.substr(3)};
+}
+
+#endif
+
+}  // namespace modhost

@@ -1,0 +1,24 @@
+// Runs one piece of work in a child process, so that a crash, a sanitizer abort or a hang of
+// the module under test becomes a reported result instead of the end of the validator.
+#ifndef TOOLS_MODHOST_VALIDATE_ISOLATE_H
+#define TOOLS_MODHOST_VALIDATE_ISOLATE_H
+
+#include <functional>
+#include <string>
+
+namespace modhost {
+
+struct IsolatedResult {
+    bool completed = false;  // the work returned normally (no crash, no hang, no leak)
+    std::string text;        // what the work returned, or why it did not complete
+};
+
+// `heapFill`: where the C library can, freshly allocated and freed heap memory is filled with
+// this byte in the child, so that two runs with different bytes expose reads of
+// uninitialised memory (0: leave the heap alone).
+IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
+                           int heapFill = 0);
+
+}  // namespace modhost
+
+#endif
