@@ -281,6 +281,14 @@ void Instance::renderBlock(int64_t start, int32_t count) {
         deliver(p, offset);
     }
     stretch(count);
+    // Modules that hold their output read the previous block's last sample at position
+    // blockSize - 1; after a shorter block that is where the host puts it.
+    if (count < blockSize_)
+        for (const PinInfo& pin : pins_)
+            if (pin.direction == SE_DIR_OUT && pin.isAudio()) {
+                float* buf = buffers_[static_cast<size_t>(pin.index)];
+                buf[blockSize_ - 1] = buf[count - 1];
+            }
     clock_ = end;
 }
 
