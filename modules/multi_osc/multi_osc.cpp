@@ -159,10 +159,16 @@ void Module::outputStatusRefresh() {
         }
     }
     // Outputs of the waves above the active count (all of them while off) hold zeros.
+    // The zeros go in from the refresh's own position: the samples before it in this block
+    // are already rendered and belong to the time before the status change. The rest of the
+    // buffer is zeroed at the next block's start (by the render, which skips these outputs;
+    // processHold and processSilence repeat or write zeros themselves).
+    const int32_t from = currentBufferOffset();
     for (int k = moduleActive ? waves : 0; k < kOutputs; ++k) {
         outputPins[k]->transmitStatus(now, SE_STATUS_ONE_OFF);
-        std::fill(outputs[k], outputs[k] + blockSize, 0.0f);
+        std::fill(outputs[k] + from, outputs[k] + blockSize, 0.0f);
         flushCounter[k] = -1;
+        zeroAtBlockStart[k] = from > 0;
     }
 }
 
@@ -202,23 +208,17 @@ void Module::choosePath() {
     }
 }
 
-bool Module::sleepStep(int32_t sampleFrames) {
-    if (sleepCountdown < 0) {
-        requestSleep();
-        return false;
-    }
-    sleepCountdown -= sampleFrames;
-    if (sleepCountdown <= 0) requestSleep();
-    return true;
-}
-
+// The static-output functions run the frame's countdown first. Once it is used up every call
+// asks to sleep again, and the stretch is still written: a call after the countdown comes only
+// when the host has woken the module with a status change, and returning without writing
+// would leave that stretch holding an older block's samples.
 void Module::processSilence(int32_t bufferOffset, int32_t sampleFrames) {
-    if (!sleepStep(sampleFrames)) return;
+    countDownToSleep(sampleFrames);
     for (float* out : outputs) std::fill(out + bufferOffset, out + bufferOffset + sampleFrames, 0.0f);
 }
 
 void Module::processHold(int32_t bufferOffset, int32_t sampleFrames) {
-    if (!sleepStep(sampleFrames)) return;
+    countDownToSleep(sampleFrames);
     for (float* out : outputs) {
         // The sample before the stretch; at offset 0, the previous block's last sample.
         const float held = out[bufferOffset > 0 ? bufferOffset - 1 : blockSize - 1];

@@ -57,8 +57,6 @@ private:
     bool holdOn() const { return holdList != 0; }
     bool linearPitchMode() const { return pitchMode == 1 || pitchMode == 2; }
     int waveCount() const;
-    // The static-output sleep countdown: false when the call must not write.
-    bool sleepStep(int32_t sampleFrames);
 
     // Rendering (multi_osc_render.cpp).
     template <Routine R>
@@ -121,6 +119,7 @@ private:
     RenderFunction renderLoop = renderBlockRate;
     SEPin* outputPins[kOutputs] = {};
     int32_t flushCounter[kWaves] = {};
+    bool zeroAtBlockStart[kOutputs] = {};  // an output zeroed only from a refresh in mid-block
 };
 
 }  // namespace multi_osc

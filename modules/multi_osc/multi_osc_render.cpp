@@ -150,6 +150,16 @@ void Module::render(int32_t offset, int32_t count) {
         }
         renderWave<R>(w, directory, referenceHz, c10, offset, count);
     }
+    if constexpr (kSeparateOutputs) {
+        // Outputs above the active count that a status refresh in mid-block zeroed only from
+        // its position on are zeroed whole at the next block's start (see outputStatusRefresh).
+        if (offset == 0)
+            for (int k = waves; k < kOutputs; ++k)
+                if (zeroAtBlockStart[k]) {
+                    std::fill(outputs[k], outputs[k] + blockSize, 0.0f);
+                    zeroAtBlockStart[k] = false;
+                }
+    }
 }
 
 template <SyncKind K>
