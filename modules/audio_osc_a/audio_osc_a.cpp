@@ -148,7 +148,9 @@ void Module::onInputStatusChange(SEPin* pin) {
         break;
     case kActive:
         if (active != 0) {
-            transmitOutputStatus(SE_STATUS_STREAMING);
+            // While hold is on the held process stays and asks to sleep, so the output is
+            // reported static, not streaming; it streams when hold goes off.
+            transmitOutputStatus(hold != 0 ? SE_STATUS_ONE_OFF : SE_STATUS_STREAMING);
         } else {
             setProcessFunction(&Module::processSilence);
             sleepCountdown = blockSize;

@@ -162,9 +162,11 @@ TEST(States, ActiveOnWhileHeldStaysHeld) {
     rig.plan("Active", {{0, host::Signal::constant(0)}, {50, host::Signal::constant(1)}});
     const auto out = rig.render(200);
     for (float v : out) ASSERT_EQ(v, 0.0f);
+    // The held output stays static: reported so, and the module goes on asking to sleep.
     const auto s = rig.statusEvents();
     EXPECT_EQ(s.back().t, 50);
-    EXPECT_EQ(s.back().status, 2);
+    EXPECT_EQ(s.back().status, 1);
+    EXPECT_FALSE(rig.sleepClocks().empty());
 }
 
 TEST(States, PitchModeChangeTakesEffectAtOnce) {
