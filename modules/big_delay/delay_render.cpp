@@ -12,6 +12,13 @@ namespace {
 // The 32-bit floats nearest to 1e-5 and 1e-14, used in double arithmetic.
 constexpr double kDenormalGuard = static_cast<double>(1e-5f);
 constexpr double kSilenceThreshold = static_cast<double>(1e-14f);
+// The feedback path is held to the pins' ranges: damping 0..1 and feedback -1..1. Beyond
+// them the loop has a gain above one (a damping above 1 or below -1 makes the filter itself
+// unstable) and grows until the memory holds inf and then NaN for good, from finite input.
+// Inside the ranges nothing changes. Branch-free, off the filter's loop-carried path; a NaN
+// passes through (a NaN input is the user's).
+inline double clampDamping(double d) { return std::min(std::max(d, 0.0), 1.0); }
+inline double clampFeedback(double g) { return std::min(std::max(g, -1.0), 1.0); }
 }  // namespace
 
 // Per sample: write the input, read the delayed sample (so a delay of 0 returns the current
@@ -33,8 +40,8 @@ void Module::processDelay(int32_t bufferOffset, int32_t sampleFrames) {
     DelaySplit perCall{0, 0.0};
     if constexpr (T == TimeSource::PerCall) perCall = splitDelay(static_cast<double>(time[0]) * scale, bounds);
     if constexpr (T == TimeSource::Fixed) perCall = splitDelay(static_cast<double>(delayTimeValue) * scale, bounds);
-    const double dampingConst = dampingValue;
-    const double gainConst = feedbackValue;
+    const double dampingConst = clampDamping(dampingValue);
+    const double gainConst = clampFeedback(feedbackValue);
 
     uint32_t w = writeIndex;
     double state = filterState;
@@ -57,8 +64,8 @@ void Module::processDelay(int32_t bufferOffset, int32_t sampleFrames) {
         out[i] = static_cast<float>(y);  // the delayed signal, before the damping filter
 
         if constexpr (F != FeedbackSource::None) {
-            const double d = F == FeedbackSource::PerSample ? static_cast<double>(damp[i]) : dampingConst;
-            const double g = F == FeedbackSource::PerSample ? static_cast<double>(fbk[i]) : gainConst;
+            const double d = F == FeedbackSource::PerSample ? clampDamping(damp[i]) : dampingConst;
+            const double g = F == FeedbackSource::PerSample ? clampFeedback(fbk[i]) : gainConst;
             // One-pole low-pass: D = 0 passes y, D = 1 holds the previous state.
             state = y - (y - state) * d;
             // Subtracting and adding the guard flushes contributions far below audibility to

@@ -268,3 +268,36 @@ TEST(BigDelayFeedback, FullDampingHoldsTheZeroStateSoNothingReturns) {
 }
 
 }  // namespace
+
+// Feedback and damping beyond their pin ranges act as the range's end: a loop gain above one
+// would otherwise grow until the memory holds inf and NaN, from finite input.
+TEST(BigDelayFeedbackRange, OutOfRangeGainAndDampingAreHeldToTheRange) {
+    struct Setting {
+        int mode;
+        bool streaming;  // Fbk and Damping as streams (the per-sample feedback functions)
+    };
+    for (Setting k : {Setting{0, false}, Setting{0, true}, Setting{1, false}, Setting{1, true}}) {
+        auto run = [&](float fbk, float damping) {
+            Rig rig("big_delay", 8000, 64);
+            rig.list("Active", 1);
+            rig.list("Mode", k.mode);
+            rig.list("Time Mode", 2);
+            rig.value("Delay_Time", 0.7f);  // 7 samples
+            std::vector<float> burst(20);
+            for (size_t i = 0; i < burst.size(); ++i) burst[i] = 0.5f - 0.05f * static_cast<float>(i);
+            rig.samples("Audio_In", burst);
+            if (k.streaming) {
+                rig.stream("Fbk +/-10", [fbk](int64_t) { return fbk; });
+                rig.stream("Damping 0-10", [damping](int64_t) { return damping; });
+            } else {
+                rig.value("Fbk +/-10", fbk);
+                rig.value("Damping 0-10", damping);
+            }
+            return rig.render(40000);
+        };
+        const auto wild = run(1.765f, 1.5f);
+        EXPECT_EQ(wild, run(1.0f, 1.0f)) << k.mode << k.streaming;
+        EXPECT_EQ(run(-3.0f, -0.5f), run(-1.0f, 0.0f)) << k.mode << k.streaming;
+        for (float v : run(1.765f, -2.0f)) ASSERT_TRUE(std::isfinite(v)) << k.mode << k.streaming;
+    }
+}
