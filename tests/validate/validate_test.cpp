@@ -78,23 +78,24 @@ TEST_P(ValidateFaults, TheCheckAboutTheFaultFails) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, ValidateFaults,
-    ::testing::Values(
-        FaultCase{"static_lie", "status: output unchanged", "after status 1 at clock", 120},
-        FaultCase{"sleep_streaming", "status: sleep requested", "while output Out streams", 120},
-        FaultCase{"nan_from_finite", "rates: 48000 Hz, block 64", "although every input is finite", 120},
-        FaultCase{"nan_from_finite", "automation:", "In: @0", 120},
-        FaultCase{"overrun", "bounds:", "process(", 120},
-        FaultCase{"pin_gap", "exports: pin declaration", "index 4", 120},
-        FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
-        FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
-        FaultCase{"clock_noise", "determinism:", "differ", 120}
+const FaultCase kFaultCases[] = {
+    FaultCase{"static_lie", "status: output unchanged", "after status 1 at clock", 120},
+    FaultCase{"sleep_streaming", "status: sleep requested", "while output Out streams", 120},
+    FaultCase{"nan_from_finite", "rates: 48000 Hz, block 64", "although every input is finite", 120},
+    FaultCase{"nan_from_finite", "automation:", "In: @0", 120},
+    FaultCase{"overrun", "bounds:", "process(", 120},
+    FaultCase{"pin_gap", "exports: pin declaration", "index 4", 120},
+    FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
+    FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
+    FaultCase{"clock_noise", "determinism:", "differ", 120}
 #if defined(__SANITIZE_ADDRESS__)
-        // Only the leak sanitizer sees a leak.
-        , FaultCase{"leak", "exports: makeModule", "memory leaked", 120}
+    // Only the leak sanitizer sees a leak.
+    , FaultCase{"leak", "exports: makeModule", "memory leaked", 120}
 #endif
-        ),
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ValidateFaults, ::testing::ValuesIn(kFaultCases),
     [](const auto& info) { return std::string(info.param.fixture) + "_" + std::to_string(info.index); });
 
 }  // namespace

@@ -41,7 +41,12 @@ std::string formatValue(double v) {
 
 void Drive::add(int64_t clock, host::Signal signal, std::string what) {
     plan.push_back(host::Segment{clock, std::move(signal)});
-    text.push_back("@" + std::to_string(clock) + " " + what);
+    // Built piece by piece: GCC 12 warns falsely (-Wrestrict) on "@" + std::string.
+    std::string line = "@";
+    line += std::to_string(clock);
+    line += ' ';
+    line += what;
+    text.push_back(std::move(line));
 }
 
 std::string Scenario::describe(const std::vector<host::PinInfo>& pins, int64_t clock) const {
