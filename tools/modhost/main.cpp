@@ -11,7 +11,7 @@
 #include "host/error.h"
 #include "host/library.h"
 #include "tools/modhost/info.h"
-#include "tools/modhost/patch_spec.h"
+#include "tools/modhost/patch_description.h"
 #include "tools/modhost/pin_value.h"
 #include "tools/modhost/render.h"
 #include "tools/modhost/validate.h"
@@ -123,16 +123,16 @@ int main(int argc, char** argv) {
             options.samples = samples;
         }
 
-        modhost::PatchSpec spec;
+        modhost::PatchDescription description;
         if (isPatchFile(target)) {
-            spec = modhost::loadPatchFile(target);
+            description = modhost::loadPatchFile(target);
             for (const std::string& p : pins) {
                 // In a patch, --pin takes "MODULE:PIN=VALUE".
                 auto [name, value] = modhost::splitPinAssignment(p);
                 const size_t colon = name.find(':');
                 if (colon == std::string::npos) throw host::Error("in a patch, --pin takes \"MODULE:PIN=VALUE\"");
                 bool found = false;
-                for (auto& m : spec.modules)
+                for (auto& m : description.modules)
                     if (m.name == name.substr(0, colon)) {
                         m.pins.emplace_back(name.substr(colon + 1), value);
                         found = true;
@@ -142,19 +142,19 @@ int main(int argc, char** argv) {
         } else {
             const std::string found = host::findLibrary(target, options.librarySearchPath);
             if (found.empty()) throw host::Error("unknown library '" + target + "'");
-            modhost::ModuleSpec m;
+            modhost::ModuleDescription m;
             m.library = found;
             m.name = std::filesystem::path(found).stem().string();
             for (const std::string& p : pins) m.pins.push_back(modhost::splitPinAssignment(p));
-            spec.modules.push_back(m);
+            description.modules.push_back(m);
         }
         for (const std::string& r : resumes) {
             const size_t at = r.find('@');
-            for (auto& m : spec.modules)
+            for (auto& m : description.modules)
                 if (at == std::string::npos || m.name == r.substr(0, at))
                     m.resume.push_back(at == std::string::npos ? r : r.substr(at + 1));
         }
-        modhost::renderPatch(spec, options);
+        modhost::renderPatch(description, options);
         return 0;
     } catch (const host::Error& e) {
         std::cerr << "modhost: " << e.what() << "\n";

@@ -46,7 +46,7 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// A stream spec, or nullopt if the text is not one. Levels are panel units (sample = /10).
+// A stream description, or nullopt if the text is not one. Levels are panel units (sample = /10).
 std::optional<host::Signal> parseStream(const std::string& text, const std::string& what,
                                         const RenderClock& clock) {
     const size_t colon = text.find(':');

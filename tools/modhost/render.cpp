@@ -39,34 +39,34 @@ void writeEvents(const std::string& path, const std::vector<host::LogEvent>& eve
 
 }  // namespace
 
-host::RenderResult renderPatch(const PatchSpec& spec, const RenderOptions& options) {
-    const float rate = options.rate.value_or(spec.rate.value_or(48000.0f));
-    const int32_t block = options.block.value_or(spec.block.value_or(64));
+host::RenderResult renderPatch(const PatchDescription& description, const RenderOptions& options) {
+    const float rate = options.rate.value_or(description.rate.value_or(48000.0f));
+    const int32_t block = options.block.value_or(description.block.value_or(64));
     if (!options.out.empty()) checkAudioPath(options.out);
 
     int64_t samples = 0;
     if (options.samples) samples = *options.samples;
     else if (options.seconds) samples = secondsToClock(*options.seconds, rate);
-    else if (spec.samples) samples = *spec.samples;
-    else if (spec.seconds) samples = secondsToClock(*spec.seconds, rate);
+    else if (description.samples) samples = *description.samples;
+    else if (description.seconds) samples = secondsToClock(*description.seconds, rate);
     else samples = secondsToClock("1", rate);
     if (samples < 0) throw host::Error("negative length " + std::to_string(samples));
 
     host::Host h;
     host::Patch patch(h, rate, block);
-    RenderClock clock{rate, samples, spec.baseDir};
+    RenderClock clock{rate, samples, description.baseDir};
     std::map<std::string, std::shared_ptr<host::Library>> libraries;
-    for (const ModuleSpec& m : spec.modules) {
+    for (const ModuleDescription& m : description.modules) {
         auto& lib = libraries[m.library];
-        if (!lib) lib = loadLibrary(m.library, spec.baseDir, options.librarySearchPath);
+        if (!lib) lib = loadLibrary(m.library, description.baseDir, options.librarySearchPath);
         // A link pin given "none" is left unwired; every other link pin carries the host's
         // table provider.
         bool unlinked = false;
         for (const auto& pinValue : m.pins) unlinked = unlinked || pinValue.second == "none";
         patch.add(m.name, lib, unlinked ? host::LinkMode::Unwired : host::LinkMode::TableProvider);
     }
-    for (const auto& [from, to] : spec.wires) patch.wire(from, to);
-    for (const ModuleSpec& m : spec.modules) {
+    for (const auto& [from, to] : description.wires) patch.wire(from, to);
+    for (const ModuleDescription& m : description.modules) {
         host::Instance& instance = patch.module(m.name);
         for (const auto& [pinName, value] : m.pins) {
             const int pin = instance.pinIndex(pinName);
@@ -78,13 +78,13 @@ host::RenderResult renderPatch(const PatchSpec& spec, const RenderOptions& optio
         }
         for (const std::string& t : m.resume) instance.scheduleResume(secondsToClock(t, rate), 0);
     }
-    patch.setNoSleep(options.noSleep || spec.noSleep);
+    patch.setNoSleep(options.noSleep || description.noSleep);
 
     std::vector<host::OutputRef> outputs;
-    if (spec.outputs.empty()) {
+    if (description.outputs.empty()) {
         outputs = patch.allOutputs();
     } else {
-        for (const std::string& o : spec.outputs) {
+        for (const std::string& o : description.outputs) {
             const size_t colon = o.find(':');
             if (colon == std::string::npos) throw host::Error("output '" + o + "' is not 'module:Pin'");
             host::Instance& m = patch.module(o.substr(0, colon));

@@ -1,4 +1,4 @@
-// Builds a patch from its spec, renders it, and writes the audio file and the event log.
+// Builds a patch from its description, renders it, and writes the audio file and the event log.
 #ifndef TOOLS_MODHOST_RENDER_H
 #define TOOLS_MODHOST_RENDER_H
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/patch.h"
-#include "tools/modhost/patch_spec.h"
+#include "tools/modhost/patch_description.h"
 
 namespace modhost {
 
@@ -22,7 +22,7 @@ struct RenderOptions {
 };
 
 // Throws host::Error (one clear line) on any bad input; writes nothing then.
-host::RenderResult renderPatch(const PatchSpec& spec, const RenderOptions& options);
+host::RenderResult renderPatch(const PatchDescription& description, const RenderOptions& options);
 
 }  // namespace modhost
 

@@ -1,7 +1,7 @@
 // What to render: modules with their libraries and pin values, wires, outputs, rate, block
 // and length; read from a JSON patch file or made from one library and --pin options.
-#ifndef TOOLS_MODHOST_PATCH_SPEC_H
-#define TOOLS_MODHOST_PATCH_SPEC_H
+#ifndef TOOLS_MODHOST_PATCH_DESCRIPTION_H
+#define TOOLS_MODHOST_PATCH_DESCRIPTION_H
 
 #include <cstdint>
 #include <optional>
@@ -11,27 +11,27 @@
 
 namespace modhost {
 
-struct ModuleSpec {
+struct ModuleDescription {
     std::string name;
     std::string library;                                     // a path or a deliverable's name
     std::vector<std::pair<std::string, std::string>> pins;  // NAME, VALUE as typed
     std::vector<std::string> resume;                         // seconds of resume notifications
 };
 
-struct PatchSpec {
+struct PatchDescription {
     std::optional<float> rate;
     std::optional<int32_t> block;
     std::optional<std::string> seconds;
     std::optional<int64_t> samples;
     bool noSleep = false;
-    std::vector<ModuleSpec> modules;
+    std::vector<ModuleDescription> modules;
     std::vector<std::pair<std::string, std::string>> wires;  // "m:Pin" -> "m:Pin"
     std::vector<std::string> outputs;                        // "m:Pin"; empty: every output
     std::string baseDir;                                     // the patch file's folder
 };
 
 // Throws host::Error naming the file and the fault.
-PatchSpec loadPatchFile(const std::string& path);
+PatchDescription loadPatchFile(const std::string& path);
 
 }  // namespace modhost
 

@@ -1,4 +1,4 @@
-#include "tools/modhost/patch_spec.h"
+#include "tools/modhost/patch_description.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +25,7 @@ std::string valueText(const nlohmann::ordered_json& v, const std::string& where)
 
 }  // namespace
 
-PatchSpec loadPatchFile(const std::string& path) {
+PatchDescription loadPatchFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw host::Error("cannot read patch '" + path + "'");
     nlohmann::ordered_json j;
@@ -36,17 +36,17 @@ PatchSpec loadPatchFile(const std::string& path) {
     }
     const std::string where = "patch '" + path + "'";
     try {
-        PatchSpec spec;
-        spec.baseDir = std::filesystem::path(path).parent_path().string();
-        if (j.contains("rate")) spec.rate = j.at("rate").get<float>();
-        if (j.contains("block")) spec.block = j.at("block").get<int32_t>();
-        if (j.contains("seconds")) spec.seconds = valueText(j.at("seconds"), where);
-        if (j.contains("samples")) spec.samples = j.at("samples").get<int64_t>();
-        if (j.contains("no_sleep")) spec.noSleep = j.at("no_sleep").get<bool>();
+        PatchDescription description;
+        description.baseDir = std::filesystem::path(path).parent_path().string();
+        if (j.contains("rate")) description.rate = j.at("rate").get<float>();
+        if (j.contains("block")) description.block = j.at("block").get<int32_t>();
+        if (j.contains("seconds")) description.seconds = valueText(j.at("seconds"), where);
+        if (j.contains("samples")) description.samples = j.at("samples").get<int64_t>();
+        if (j.contains("no_sleep")) description.noSleep = j.at("no_sleep").get<bool>();
         if (!j.contains("modules") || !j.at("modules").is_object() || j.at("modules").empty())
             throw host::Error(where + " has no \"modules\" object");
         for (auto& [name, m] : j.at("modules").items()) {
-            ModuleSpec ms;
+            ModuleDescription ms;
             ms.name = name;
             if (!m.contains("library")) throw host::Error(where + ": module '" + name + "' names no \"library\"");
             ms.library = m.at("library").get<std::string>();
@@ -55,17 +55,17 @@ PatchSpec loadPatchFile(const std::string& path) {
                     ms.pins.emplace_back(pin, valueText(v, where + ", module '" + name + "'"));
             if (m.contains("resume"))
                 for (auto& t : m.at("resume")) ms.resume.push_back(valueText(t, where));
-            spec.modules.push_back(std::move(ms));
+            description.modules.push_back(std::move(ms));
         }
         if (j.contains("wires"))
             for (auto& w : j.at("wires")) {
                 if (!w.contains("from") || !w.contains("to"))
                     throw host::Error(where + ": a wire needs \"from\" and \"to\"");
-                spec.wires.emplace_back(w.at("from").get<std::string>(), w.at("to").get<std::string>());
+                description.wires.emplace_back(w.at("from").get<std::string>(), w.at("to").get<std::string>());
             }
         if (j.contains("outputs"))
-            for (auto& o : j.at("outputs")) spec.outputs.push_back(o.get<std::string>());
-        return spec;
+            for (auto& o : j.at("outputs")) description.outputs.push_back(o.get<std::string>());
+        return description;
     } catch (const nlohmann::json::exception& e) {
         throw host::Error(where + ": " + e.what());
     }
