@@ -61,6 +61,8 @@ struct FaultCase {
     double timeoutSeconds;
 };
 
+void PrintTo(const FaultCase& k, std::ostream* os) { *os << k.fixture << " fails \"" << k.check << "\""; }
+
 class ValidateFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ValidateFaults, TheCheckAboutTheFaultFails) {
