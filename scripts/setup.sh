@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libsndfile1-dev
-          nlohmann-json3-dev libcli11-dev sox)
+          nlohmann-json3-dev libcli11-dev sox python3)
 packages+=("${ZR_EXTRA_PACKAGES[@]:-}")
 
 missing=()
