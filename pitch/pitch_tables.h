@@ -5,6 +5,7 @@
 #ifndef PITCH_PITCH_TABLES_H
 #define PITCH_PITCH_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -51,7 +52,7 @@ template <Rounding R>
 inline double octaveIncrement(float p) {
     double x = 2560.0 * static_cast<double>(p);
     constexpr double hi = R == Rounding::Floor ? kStepMaxFloor : kStepMaxNearest;
-    x = x >= kStepMin ? (x <= hi ? x : hi) : kStepMin;
+    x = std::min(std::max(kStepMin, x), hi);  // branch-free; max(lo, NaN) is lo
     int32_t i;
     if constexpr (R == Rounding::Floor) {
         i = static_cast<int32_t>(x);  // truncation; one less below zero gives the floor
