@@ -92,8 +92,6 @@ int Instance::pinIndex(const std::string& nameOrIndex) const {
             return static_cast<int>(*v);
         throw Error("module '" + name_ + "' has no pin " + nameOrIndex);
     }
-    for (const PinInfo& pin : pins_)
-        if (pin.name == nameOrIndex) return pin.index;
     throw Error("module '" + name_ + "' has no pin named '" + nameOrIndex + "'");
 }
 
