@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pitch/floor_split.h"
+
 namespace pitch {
 
 enum PitchMode : int { kOct = 0, kKhz = 1, kHz = 2 };
@@ -50,17 +52,18 @@ inline constexpr double kStepMaxNearest = 7935.49;           // rounds to 7935 a
 // The "Oct" increment of pitch p, in cycles per sample.
 template <Rounding R>
 inline double octaveIncrement(float p) {
-    double x = 2560.0 * static_cast<double>(p);
-    constexpr double hi = R == Rounding::Floor ? kStepMaxFloor : kStepMaxNearest;
-    x = std::min(std::max(kStepMin, x), hi);  // branch-free; max(lo, NaN) is lo
+    const double x = 2560.0 * static_cast<double>(p);
     int32_t i;
+    double f;  // [0,1) after floor, [-0.5,0.5] after nearest
     if constexpr (R == Rounding::Floor) {
-        i = static_cast<int32_t>(x);  // truncation; one less below zero gives the floor
-        i -= static_cast<int32_t>(x < static_cast<double>(i));
+        const FloorSplit<int32_t> s = floorSplit(x, kStepMin, kStepMaxFloor);
+        i = s.index;
+        f = s.fraction;
     } else {
-        i = static_cast<int32_t>(std::nearbyint(x));  // ties to even
+        const double clamped = std::min(std::max(kStepMin, x), kStepMaxNearest);  // NaN: lo
+        i = static_cast<int32_t>(std::nearbyint(clamped));  // ties to even
+        f = clamped - i;
     }
-    const double f = x - i;  // [0,1) after floor, [-0.5,0.5] after nearest
     const StepPair& s = stepTable[i & 255];
     return (static_cast<double>(s.slope) * f + s.base) * octaveTable[(i >> 8) - kOctaveMin];
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pitch/floor_split.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #define ZR_OSC_A_SSE2 1
 #include <emmintrin.h>
@@ -40,12 +42,8 @@ inline TablePoint locate(double phaseCycles) {
     const int32_t i = truncated + _mm_cvtsi128_si32(_mm_castpd_si128(below));
     return TablePoint{i & 511, _mm_cvtsd_f64(_mm_sub_sd(z, floorZ))};
 #else
-    double z = 512.0 * phaseCycles;
-    z = z > -kPointLimit ? z : -kPointLimit;
-    z = z < kPointLimit ? z : kPointLimit;
-    int32_t i = static_cast<int32_t>(z);
-    i -= static_cast<int32_t>(z < static_cast<double>(i));
-    return TablePoint{i & 511, z - static_cast<double>(i)};
+    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(512.0 * phaseCycles, -kPointLimit, kPointLimit);
+    return TablePoint{at.index & 511, at.fraction};
 #endif
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pitch/floor_split.h"
+
 namespace multi_osc {
 
 inline constexpr int kCycleMask = 511;
@@ -21,13 +23,10 @@ inline constexpr double kPhaseClamp = 1073741824.0;
 
 // value = T[k] + (T[k+1] - T[k]) f with k = floor(y) & 511, f = y - floor(y), in double.
 inline double readTable(const float* table, double y) {
-    y = std::min(kPhaseClamp, std::max(-kPhaseClamp, y));
-    int32_t i = static_cast<int32_t>(y);       // truncation toward zero ...
-    i -= static_cast<int32_t>(y < static_cast<double>(i));  // ... one less below: the floor
-    const double f = y - i;
-    const float* p = table + (i & kCycleMask);
+    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(y, -kPhaseClamp, kPhaseClamp);
+    const float* p = table + (at.index & kCycleMask);
     const double a = p[0];
-    return a + (static_cast<double>(p[1]) - a) * f;
+    return a + (static_cast<double>(p[1]) - a) * at.fraction;
 }
 
 // k = the top nine bits of the word; f = its low 23 bits as a fraction (exact in a float).

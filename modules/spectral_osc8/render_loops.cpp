@@ -4,6 +4,7 @@
 
 #include "modules/spectral_osc8/spectral_osc8.h"
 #include "modules/spectral_osc8/spectral_tables.h"
+#include "pitch/floor_split.h"
 #include "pitch/pitch_tables.h"
 
 namespace spectral_osc8 {
@@ -84,12 +85,10 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
         const int32_t count = std::min(kChunk, n - first);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t at = first + i;
-            double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
-            x = x > -kPositionLimit ? (x < kPositionLimit ? x : kPositionLimit) : -kPositionLimit;
-            int64_t k = static_cast<int64_t>(x);  // truncation; one less below zero: the floor
-            k -= x < static_cast<double>(k);
-            const double f = x - static_cast<double>(k);  // in [0, 1)
-            const int64_t j = k & mask;
+            const double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
+            const pitch::FloorSplit<int64_t> pos = pitch::floorSplit<int64_t>(x, -kPositionLimit, kPositionLimit);
+            const double f = pos.fraction;
+            const int64_t j = pos.index & mask;
             const double s0 = sine[j];
             const double c0 = cosine[j];
             sineAt[i] = s0 + f * (sine[j + 1] - s0);

@@ -1,0 +1,30 @@
+// The table position every oscillator reads at: floor(x) as an integer and the fraction above
+// it. x is first limited to [lo, hi], a NaN taking lo, so that the float-to-integer conversion
+// is always in range (out of range it is undefined). Branch-free: a max, a min, a truncation
+// and one compare.
+#ifndef PITCH_FLOOR_SPLIT_H
+#define PITCH_FLOOR_SPLIT_H
+
+#include <algorithm>
+#include <cstdint>
+
+namespace pitch {
+
+template <class Int>
+struct FloorSplit {
+    Int index;        // floor(x), clamped
+    double fraction;  // x - index, in [0, 1)
+};
+
+// lo and hi must lie inside Int's range.
+template <class Int = int32_t>
+inline FloorSplit<Int> floorSplit(double x, double lo, double hi) {
+    x = std::min(std::max(lo, x), hi);  // std::max(lo, NaN) is lo
+    Int i = static_cast<Int>(x);        // truncation toward zero; one less below: the floor
+    i -= static_cast<Int>(x < static_cast<double>(i));
+    return {i, x - static_cast<double>(i)};
+}
+
+}  // namespace pitch
+
+#endif
