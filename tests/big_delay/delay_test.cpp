@@ -231,17 +231,22 @@ TEST(BigDelayInterpolation, HalfSampleIsTheMean) {
         ASSERT_NEAR(out[c], (static_cast<double>(signalAt(c)) + signalAt(c - 1)) / 2, 2e-7) << c;
 }
 
+// A burst into a delay in Samples mode, switched on: the set-up of the feedback cases.
+void burstIntoDelay(Rig& rig, int mode, std::vector<float> burst, float delayValue) {
+    rig.list("Active", 1);
+    rig.list("Mode", mode);
+    rig.list("Time Mode", 2);
+    rig.samples("Audio_In", std::move(burst));
+    rig.value("Delay_Time", delayValue);
+}
+
 TEST(BigDelayFeedback, UnitFeedbackRecirculatesWithoutLoss) {
     // Fbk 1.0, Damping 0, Static Time, 50 samples: a 50-sample burst repeats bit for bit.
     constexpr int64_t kD = 50;
     std::vector<float> burst(kD);
     for (int64_t c = 0; c < kD; ++c) burst[c] = signalAt(c * 13 + 5);
     Rig rig("big_delay", 48000, 64);
-    rig.list("Active", 1);
-    rig.list("Mode", 0);
-    rig.list("Time Mode", 2);
-    rig.samples("Audio_In", burst);
-    rig.value("Delay_Time", 5.0f);
+    burstIntoDelay(rig, 0, burst, 5.0f);  // 50 samples
     rig.panel("Fbk +/-10", 10);
     rig.panel("Damping 0-10", 0);
     const auto out = rig.render(100 * kD);
@@ -255,19 +260,13 @@ TEST(BigDelayFeedback, FullDampingHoldsTheZeroStateSoNothingReturns) {
     std::vector<float> burst(kD);
     for (int64_t c = 0; c < kD; ++c) burst[c] = signalAt(c * 13 + 5);
     Rig rig("big_delay", 48000, 64);
-    rig.list("Active", 1);
-    rig.list("Mode", 0);
-    rig.list("Time Mode", 2);
-    rig.samples("Audio_In", burst);
-    rig.value("Delay_Time", 5.0f);
+    burstIntoDelay(rig, 0, burst, 5.0f);  // 50 samples
     rig.panel("Fbk +/-10", 10);
     rig.panel("Damping 0-10", 10);
     const auto out = rig.render(10 * kD);
     for (int64_t c = 0; c < 10 * kD; ++c)
         ASSERT_EQ(out[c], c >= kD && c < 2 * kD ? burst[c - kD] : 0.0f) << c;
 }
-
-}  // namespace
 
 // Feedback and damping beyond their pin ranges act as the range's end: a loop gain above one
 // would otherwise grow until the memory holds inf and NaN, from finite input.
@@ -279,13 +278,9 @@ TEST(BigDelayFeedbackRange, OutOfRangeGainAndDampingAreHeldToTheRange) {
     for (Setting k : {Setting{0, false}, Setting{0, true}, Setting{1, false}, Setting{1, true}}) {
         auto run = [&](float fbk, float damping) {
             Rig rig("big_delay", 8000, 64);
-            rig.list("Active", 1);
-            rig.list("Mode", k.mode);
-            rig.list("Time Mode", 2);
-            rig.value("Delay_Time", 0.7f);  // 7 samples
             std::vector<float> burst(20);
             for (size_t i = 0; i < burst.size(); ++i) burst[i] = 0.5f - 0.05f * static_cast<float>(i);
-            rig.samples("Audio_In", burst);
+            burstIntoDelay(rig, k.mode, burst, 0.7f);  // 7 samples
             if (k.streaming) {
                 rig.stream("Fbk +/-10", [fbk](int64_t) { return fbk; });
                 rig.stream("Damping 0-10", [damping](int64_t) { return damping; });
@@ -301,3 +296,5 @@ TEST(BigDelayFeedbackRange, OutOfRangeGainAndDampingAreHeldToTheRange) {
         for (float v : run(1.765f, -2.0f)) ASSERT_TRUE(std::isfinite(v)) << k.mode << k.streaming;
     }
 }
+
+}  // namespace
