@@ -1,8 +1,11 @@
-// The members every module shares: the output pin its status goes out on, the host's block
-// size and the sleep countdown.
+// The members every module shares (the output pin its status goes out on, the host's block
+// size and the sleep countdown) and the protocol every module follows with them: open takes
+// the block size, a static routine is installed together with its countdown, and static
+// routines write silence or hold the last sample.
 #ifndef FRAME_MODULE_FRAME_H
 #define FRAME_MODULE_FRAME_H
 
+#include <algorithm>
 #include <cstdint>
 
 #include "kit/SEModule_base.h"
@@ -13,10 +16,25 @@ class ModuleFrame : public SEModule_base {
 public:
     using SEModule_base::SEModule_base;
 
+    // The kit's open (it declares and binds the pins), then blockSize. A module's own open
+    // calls this first.
+    void open() override {
+        SEModule_base::open();
+        blockSize = getBlockSize();
+    }
+
 protected:
     // Sends `status` on outputPin at the current sample clock.
     void transmitOutputStatus(int32_t status) {
         if (outputPin != nullptr) outputPin->transmitStatus(SampleClock(), status);
+    }
+
+    // Installs a routine whose output cannot change from sample to sample and arms the sleep
+    // countdown with the block size.
+    template <class Derived>
+    void setStaticProcessFunction(void (Derived::*function)(int32_t, int32_t)) {
+        setProcessFunction(function);
+        sleepCountdown = blockSize;
     }
 
     // Every call of a routine whose output is static subtracts its sample count; once the
@@ -25,6 +43,19 @@ protected:
     void countDownToSleep(int32_t sampleFrames) {
         if (sleepCountdown > 0) sleepCountdown -= sampleFrames;
         if (sleepCountdown <= 0) requestSleep();
+    }
+
+    // Zeros into the stretch of an output.
+    static void writeSilence(float* out, int32_t bufferOffset, int32_t sampleFrames) {
+        std::fill(out + bufferOffset, out + bufferOffset + sampleFrames, 0.0f);
+    }
+
+    // The sample before the stretch into the whole stretch: at offset 0 that is the previous
+    // block's last sample, which the host leaves at position blockSize - 1 (also after a
+    // shorter block).
+    void writeHeld(float* out, int32_t bufferOffset, int32_t sampleFrames) const {
+        const float held = out[bufferOffset > 0 ? bufferOffset - 1 : blockSize - 1];
+        std::fill(out + bufferOffset, out + bufferOffset + sampleFrames, held);
     }
 
     SEPin* outputPin = nullptr;

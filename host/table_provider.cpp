@@ -1,19 +1,19 @@
 #include "host/table_provider.h"
 
-#include "modules/audio_osc_a/harmonic_recipes.h"
+#include "wavetables/harmonic_recipes.h"
 
 namespace host {
 
-TableProvider::TableProvider() : sine_(bank::kRowLength, 0.0f) {
-    bank::buildSineTable(sine_.data());
+TableProvider::TableProvider() : sine_(wavetables::kRowFloats, 0.0f) {
+    wavetables::buildSineTable(sine_.data());
     directory_[0] = sine_.data();
-    harmonic_.resize(bank::kHarmonicWaveforms);
-    for (int w = 1; w <= bank::kHarmonicWaveforms; ++w) {
+    harmonic_.resize(wavetables::kHarmonicWaveforms);
+    for (int w = 1; w <= wavetables::kHarmonicWaveforms; ++w) {
         std::vector<float>& t = harmonic_[static_cast<std::size_t>(w - 1)];
-        t.assign(static_cast<std::size_t>(bank::kTableFloats), 0.0f);
-        bank::buildHarmonicTable(w, t.data(), sine_.data());
+        t.assign(static_cast<std::size_t>(wavetables::kTableFloats), 0.0f);
+        wavetables::buildHarmonicTable(w, t.data(), sine_.data());
         directory_[static_cast<std::size_t>(w)] = t.data();
-        directory_[static_cast<std::size_t>(w + bank::kHarmonicWaveforms)] = t.data();
+        directory_[static_cast<std::size_t>(w + wavetables::kHarmonicWaveforms)] = t.data();
     }
 }
 

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "wavetables/directory.h"
+
 namespace host {
 
 class TableProvider {
 public:
-    static constexpr int kEntries = 21;
+    static constexpr int kEntries = wavetables::kDirectoryEntries;
 
     TableProvider();
     TableProvider(const TableProvider&) = delete;

@@ -10,6 +10,15 @@ float kiloHertzFactor = 0.0f;
 float hertzFactor = 0.0f;
 float tableSampleRate = 0.0f;
 
+bool prepare(float sampleRate) {
+    setSampleRate(sampleRate);
+    if (sampleRate == tableSampleRate) return false;
+    tableSampleRate = sampleRate;
+    buildPitchFrequencyTable();
+    buildPitchTables();
+    return true;
+}
+
 void setSampleRate(float sampleRate) {
     octaveBase = 13.75 / static_cast<double>(sampleRate);
     kiloHertzFactor = static_cast<float>(1.0 / (0.0001 * static_cast<double>(sampleRate)));

@@ -34,10 +34,16 @@ extern float kiloHertzFactor;   // 10000 / sample rate
 extern float hertzFactor;       // 10 / sample rate
 extern float tableSampleRate;   // the rate stepTable was last built for; 0 before
 
-// Sets octaveBase and the two linear factors from the host's sample rate.
+// The one way a module (or a test) readies the tables for the rate it opens at: sets
+// octaveBase and the two linear factors, and rebuilds the tables only when the rate differs
+// from tableSampleRate, so that every instance shares the tables of the last rate opened.
+// Returns whether the tables were rebuilt.
+bool prepare(float sampleRate);
+
+// The steps of prepare: octaveBase and the two linear factors from the host's sample rate;
+// the frequency table; octaveTable and stepTable from the current octaveBase.
 void setSampleRate(float sampleRate);
 void buildPitchFrequencyTable();
-// Fills octaveTable and stepTable from the current octaveBase.
 void buildPitchTables();
 
 enum class Rounding { Floor, Nearest };

@@ -1,7 +1,7 @@
 // Oscillator A: two band-limited waveform slots from the harmonic bank, combined by one of ten
 // wave modes, with exponential or linear pitch, hard sync, a frequency limit, hold and on/off.
 // The render loop is chosen at every input-status change; the loops themselves are one
-// template over wave mode and pitch class (render_loops.cpp).
+// template over wave mode and pitch class (render.cpp).
 #ifndef MODULES_AUDIO_OSC_A_AUDIO_OSC_A_H
 #define MODULES_AUDIO_OSC_A_AUDIO_OSC_A_H
 
@@ -71,6 +71,8 @@ private:
     void selectTable(WaveTable& slot, int16_t waveform);
     // Installs the render loop (or a sync wrapper around it) for the current settings.
     void selectRenderLoop();
+    // The render loop of wave mode 0..9 and pitch class 0..2 (Block, Linear, Octave).
+    static Loop loopFor(int waveMode, int pitchClass);
 
     // Pin buffers.
     float* pitchIn = nullptr;

@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "kit/SEModule_base.h"
-#include "modules/audio_osc_a/harmonic_recipes.h"
+#include "wavetables/directory.h"
 
 namespace bank {
 
-inline constexpr int kWaveforms = kHarmonicWaveforms + 1;  // list "Sine" .. "Cluster2"
+using wavetables::kWaveforms;
 
 // entry i = 0.5 sin(2 pi i / 512), i = 0..512; filled once per process.
-extern float sineTable[kSinePoints];
+extern float sineTable[wavetables::kSinePoints];
 extern bool sineTableBuilt;
 
 // Fills sineTable unless it is built already.

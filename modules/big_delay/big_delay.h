@@ -134,7 +134,7 @@ private:
 
 }  // namespace big_delay
 
-// The seven delay functions are instantiated once, in delay_render.cpp.
+// The seven delay functions are instantiated once, in render.cpp.
 namespace big_delay {
 extern template void Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>(int32_t, int32_t);
 extern template void Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>(int32_t, int32_t);

@@ -17,6 +17,15 @@ enum class InputKind {
     Static      // In read once per call; reports where fades end and phases begin
 };
 
+enum Pin : int32_t {
+    kIn = 0,
+    kOut = 1,
+    kActiveTime = 2,
+    kDropOutTime = 3,
+    kDropOutLevel = 4,
+    kFadeTime = 5
+};
+
 class Module : public frame::ModuleFrame {
 public:
     Module(SEHostCallback hostCallback, void* reserved);

@@ -1,12 +1,9 @@
-// Open, the input-status changes, the render-path choice, the output statuses and the two
-// static-output process functions of the multi-oscillator; its identity.
+// Open, the input-status changes, the render-path choice and the output statuses of the
+// multi-oscillator.
 #include "modules/multi_osc/multi_osc.h"
 
 #include <algorithm>
-#include <string>
 
-#include "frame/about_text.h"
-#include "frame/identity.h"
 #include "modules/multi_osc/row_choice.h"
 #include "pitch/pitch_tables.h"
 
@@ -18,16 +15,10 @@ Module::Module(SEHostCallback hostCallback, void* reserved)
 }
 
 void Module::open() {
-    SEModule_base::open();
-    blockSize = getBlockSize();
+    ModuleFrame::open();
     sampleRate = getSampleRate();
     drift.open(sampleRate, blockSize);
-    pitch::setSampleRate(sampleRate);
-    if (sampleRate != pitch::tableSampleRate) {
-        pitch::tableSampleRate = sampleRate;
-        pitch::buildPitchFrequencyTable();
-        pitch::buildPitchTables();
-    }
+    pitch::prepare(sampleRate);
     for (int k = 0; k < kOutputs; ++k) outputPins[k] = getPin(pin::kOutput0 + k);
     outputPin = outputPins[0];
     previousSync = -1.0f;
@@ -125,8 +116,7 @@ void Module::transmitModuleStatus(int32_t status) {
 void Module::holdStep() {
     int32_t status = SE_STATUS_STREAMING;
     if (holdOn() || !moduleActive) {
-        setProcessFunction(&Module::processHold);
-        sleepCountdown = blockSize;
+        setStaticProcessFunction(&Module::processHold);
         status = SE_STATUS_ONE_OFF;
     }
     transmitModuleStatus(status);
@@ -137,9 +127,8 @@ void Module::activeStep() {
     int32_t status = holdOn() ? SE_STATUS_ONE_OFF : SE_STATUS_STREAMING;
     if (!moduleActive) {
         std::fill(std::begin(phase), std::end(phase), 0.0);
-        setProcessFunction(&Module::processSilence);
+        setStaticProcessFunction(&Module::processSilence);
         drift.counter = drift.period;  // the first call after switching on draws a target
-        sleepCountdown = blockSize;
         status = SE_STATUS_ONE_OFF;
     }
     transmitModuleStatus(status);
@@ -208,55 +197,4 @@ void Module::choosePath() {
     }
 }
 
-// The static-output functions run the frame's countdown first. Once it is used up every call
-// asks to sleep again, and the stretch is still written: a call after the countdown comes only
-// when the host has woken the module with a status change, and returning without writing
-// would leave that stretch holding an older block's samples.
-void Module::processSilence(int32_t bufferOffset, int32_t sampleFrames) {
-    countDownToSleep(sampleFrames);
-    for (float* out : outputs) std::fill(out + bufferOffset, out + bufferOffset + sampleFrames, 0.0f);
-}
-
-void Module::processHold(int32_t bufferOffset, int32_t sampleFrames) {
-    countDownToSleep(sampleFrames);
-    for (float* out : outputs) {
-        // The sample before the stretch; at offset 0, the previous block's last sample.
-        const float held = out[bufferOffset > 0 ? bufferOffset - 1 : blockSize - 1];
-        std::fill(out + bufferOffset, out + bufferOffset + sampleFrames, held);
-    }
-}
-
 }  // namespace multi_osc
-
-const frame::Identity& frame::moduleIdentity() {
-    static const std::string about = frame::aboutText(
-        "Multi-Oscillator2_V2 with Independent Phase/Pulse Width", "Ver:3.01",
-        {"This Oscillator allows you to alter the Pitch of every Wave/Voice relative to the 'Root Pitch'",
-         "This allows timbres that are not possible with normal fixed 'harmonic generation'",
-         "",
-         "Root Pitch: Reference Pitch",
-         "Tuning: Relative Pitch Scaling (ratio) for each Wave",
-         "   1.0= Root : 0.5= -1 Octave: 2.0= +1 Octave/Harmonic: 3.0= +2 Harmonics etc",
-         "Level: Wave/Voice level : Realtime Mod Accuracy",
-         "Analogue Drift: Depth + Rate: Controls the depth and rate of Pitch drift",
-         "   Pitch Drift is the slight detuning caused by component/heat variation in Analogue synths",
-         "# Active Waves: Set the number of active Waves/Voices: Less active waves = lower CPU",
-         "Wave Quality: Low/High: Wavetable Interpolation Off/On - Low=Reduced CPU use",
-         "Sync Accuracy: High: (Recommended)",
-         "Freq Limit: Defines the Frequency (Hz) above which the harmonics are removed",
-         "   *Note: Wave1 Root Harmonic always sounds",
-         "Limit Freq System: OFF/A/B:",
-         "   OFF: Frequencies can go beyond Nyquist causing foldback frequencies/wierd FX etc",
-         "Pitch/Tuning Mod Accuracy: High: Realtime Modulation  Low: Block Accurate",
-         "HOLD: When ON the output of the oscillator freezes - can be useful for LFO use etc",
-         "Active: Off,On ( When not used, set to Off to save CPU )"});
-    static const Identity identity{
-        multi_osc::kSeparateOutputs ? "ZR_Multi_Out_Osc2_V2_8" : "ZR_Multi_Osc2_V2_4",
-        multi_osc::kSeparateOutputs ? "Multi_Out_Osc8_V2_Pulse_ZR2008" : "Multi_Osc4_V2_Pulse_ZR2008",
-        about.c_str(), kDefaultFlags};
-    return identity;
-}
-
-SEModule_base* frame::createModule(SEHostCallback hostCallback, void* reserved) {
-    return frame::create<multi_osc::Module>(hostCallback, reserved);
-}

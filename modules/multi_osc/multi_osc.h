@@ -14,6 +14,37 @@
 
 namespace multi_osc {
 
+// The pin indices follow from the wave count.
+namespace pin {
+inline constexpr int32_t kRootPitch = 0;
+inline constexpr int32_t kPitchRefB = 1;
+inline constexpr int32_t kDriftDepth = 2;
+inline constexpr int32_t kDriftRate = 3;
+inline constexpr int32_t kSync = 4;
+inline constexpr int32_t kSyncAccuracy = 5;
+inline constexpr int32_t kOutput0 = 6;                        // "Wave.Out" / "Wave Out 1"..
+inline constexpr int32_t kWaveform0 = kOutput0 + kOutputs;    // wave i at kWaveform0 + i - 1
+inline constexpr int32_t kHarmonics0 = kWaveform0 + kWaves;
+inline constexpr int32_t kLevel0 = kHarmonics0 + kWaves;
+inline constexpr int32_t kTuning0 = kLevel0 + kWaves;
+inline constexpr int32_t kPhase0 = kTuning0 + kWaves;
+inline constexpr int32_t kActiveWaves = kPhase0 + kWaves;
+inline constexpr int32_t kWaveQuality = kActiveWaves + 1;
+inline constexpr int32_t kFreqLimit = kActiveWaves + 2;
+inline constexpr int32_t kLimitSystem = kActiveWaves + 3;
+inline constexpr int32_t kRemove = kActiveWaves + 4;
+inline constexpr int32_t kPitchMode = kActiveWaves + 5;
+inline constexpr int32_t kModAccuracy = kActiveWaves + 6;
+inline constexpr int32_t kHold = kActiveWaves + 7;
+inline constexpr int32_t kActive = kActiveWaves + 8;
+inline constexpr int32_t kIncrementBuffer = kActiveWaves + 9;
+inline constexpr int32_t kLink = kActiveWaves + 10;
+inline constexpr int32_t kCount = kLink + 1;
+}  // namespace pin
+
+static_assert(pin::kActiveWaves == (kWaves == 4 ? 27 : 54));
+static_assert(pin::kLink == (kWaves == 4 ? 37 : 64));
+
 // How often a render routine reads the pitch, tuning and phase inputs.
 enum class Routine { BlockRate, PerSamplePitch, PerSampleAll };
 // How a streaming sync input resets the phases at a rising edge.
@@ -27,7 +58,7 @@ public:
     bool getPinProperties(int32_t index, SEPinProperties* properties) override;
     void onInputStatusChange(SEPin* pin) override;
 
-    // The render routines (multi_osc_render.cpp) and the sync process functions around them.
+    // The render routines (render.cpp) and the sync process functions around them.
     template <Routine R>
     void render(int32_t bufferOffset, int32_t sampleFrames);
     template <SyncKind K>
@@ -58,7 +89,7 @@ private:
     bool linearPitchMode() const { return pitchMode == 1 || pitchMode == 2; }
     int waveCount() const;
 
-    // Rendering (multi_osc_render.cpp).
+    // Rendering (render.cpp).
     template <Routine R>
     void renderWave(int w, const float* const* directory, double referenceHz, double c10,
                     int32_t offset, int32_t count);
@@ -69,7 +100,7 @@ private:
     void fillIncrementBuffer(int32_t start, int32_t count, float drift);
     template <SyncKind K>
     void resetPhases(int32_t at, float prev, float cur);
-    void writeSilence(int32_t offset, int32_t count);
+    void silenceOutputs(int32_t offset, int32_t count);
 
     // --- pin members ---
     float* rootPitch = nullptr;

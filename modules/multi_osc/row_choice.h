@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "wavetables/directory.h"
+
 namespace multi_osc {
 
-inline constexpr int kMaxHarmonics = 256;
-inline constexpr int kRowFloats = 516;
-inline constexpr int kDirectoryEntries = 21;
+inline constexpr int kMaxHarmonics = wavetables::kRows;
+using wavetables::kDirectoryEntries;
+using wavetables::kRowFloats;
 inline constexpr int kNoiseWaveform = 255;
 
 enum class LimitSystem { Off, A, B };

@@ -8,9 +8,27 @@
 #include <cstdint>
 
 #include "frame/module_frame.h"
-#include "modules/spectral_osc8/harmonic_limit.h"
+#include "modules/spectral_osc8/kept_harmonics.h"
 
 namespace spectral_osc8 {
+
+enum Pin : int32_t {
+    kPitch = 0,
+    kPhase = 1,
+    kSync = 2,
+    kWaveOut = 3,
+    kLevel1 = 4,  // .. kLevel1 + 7 = 11
+    kPitchModAccuracy = 12,
+    kLevelModAccuracy = 13,
+    kSyncAccuracy = 14,
+    kActive = 15,
+    kPitchMode = 16,
+    kFreqLimit = 17,
+    kLimitFreq = 18,
+    kSoundQuality = 19,
+    kZeroLevel = 20,
+    kActiveHarmonics = 21
+};
 
 // How a render loop takes its phase increment.
 enum class PitchRead {

@@ -1,37 +1,18 @@
+// Open, the input-status changes, the choice among the ten process functions, and the
+// process functions themselves (one template over the formula).
 #include "modules/vol_add/vol_add.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-
-#include "frame/about_text.h"
-#include "frame/identity.h"
-#include "frame/pin_declaration.h"
 
 namespace vol_add {
-
-namespace {
-enum Pin : int32_t { kSignalIn = 0, kLevel = 1, kAdd = 2, kOut = 3, kVolumeMode = 4 };
-}
 
 Module::Module(SEHostCallback hostCallback, void* reserved)
     : frame::ModuleFrame(hostCallback, reserved) {}
 
 void Module::open() {
-    SEModule_base::open();
+    ModuleFrame::open();
     outputPin = getPin(kOut);
-    blockSize = getBlockSize();
-}
-
-bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
-    switch (index) {
-    case kSignalIn: frame::audioIn(p, &signalIn, "Signal_In", "0"); return true;
-    case kLevel: frame::audioIn(p, &level, "Level: 10=100%", "10"); return true;
-    case kAdd: frame::audioIn(p, &add, "Add", "0"); return true;
-    case kOut: frame::audioOut(p, &out, "Out"); return true;
-    case kVolumeMode: frame::listPin(p, &volumeMode, "Volume Mode", "0", "Linear,Analogue"); return true;
-    default: return false;
-    }
 }
 
 void Module::onInputStatusChange(SEPin* pin) {
@@ -147,23 +128,3 @@ void Module::process(int32_t bufferOffset, int32_t sampleFrames) {
 }
 
 }  // namespace vol_add
-
-const frame::Identity& frame::moduleIdentity() {
-    static const std::string about = frame::aboutText(
-        "Volume Adjust + Adder", "Ver:2.90",
-        {"Performs the following functions (faster than separate modules):-",
-         "   Signal_In*Vol",
-         "   (Signal_In*Vol)+Add",
-         "",
-         "Example Use: Modulator plus Offset into 1 destination",
-         "",
-         "Volume Modes:",
-         "   Linear: +/- multiplication (*for dB control use ZR_dB_to_Level)",
-         "   Analogue: Exponential (Exp of -ve Vol = +ve)"});
-    static const Identity identity{"ZR_Vol_Add", "Lev_Add_ZR2003a", about.c_str(), kDefaultFlags};
-    return identity;
-}
-
-SEModule_base* frame::createModule(SEHostCallback hostCallback, void* reserved) {
-    return frame::create<vol_add::Module>(hostCallback, reserved);
-}

@@ -23,6 +23,8 @@ enum class Formula {
     ScaleSquaredAddValue  // addValue + Signal_In[i] * (L * L)
 };
 
+enum Pin : int32_t { kSignalIn = 0, kLevel = 1, kAdd = 2, kOut = 3, kVolumeMode = 4 };
+
 class Module : public frame::ModuleFrame {
 public:
     Module(SEHostCallback hostCallback, void* reserved);

@@ -175,8 +175,7 @@ TEST(States, PitchModeChangeTakesEffectAtOnce) {
     rig.plan("Pitch Mode", {{0, host::Signal::constant(0)}, {100, host::Signal::constant(2)}});
     const auto out = rig.render(300);
     // From sample 100 the 0.5 pitch is 5 Hz: the phase goes on from 100 cycles of 440 Hz.
-    pitch::setSampleRate(kRate);
-    pitch::buildPitchTables();
+    pitch::prepare(kRate);
     const double octave = pitch::octaveIncrement(0.5f, pitch::Rounding::Nearest);
     const double hz = 0.5f * static_cast<double>(pitch::hertzFactor);
     EXPECT_NEAR(octave, 440.0 / kRate, 1e-9);

@@ -110,9 +110,7 @@ struct OscSetup {
 
 // Renders n samples from open, one call per block (no events after clock 0).
 inline std::vector<float> render(host::Host& h, const OscSetup& k, int64_t n) {
-    pitch::setSampleRate(k.rate);
-    pitch::buildPitchFrequencyTable();
-    pitch::buildPitchTables();
+    pitch::prepare(k.rate);
     const double khz = pitch::kiloHertzFactor, hz = pitch::hertzFactor;
     const double factor = k.pitchMode == 1 ? khz : k.pitchMode == 2 ? hz : 0.0;
     auto octave = [](float p, pitch::Rounding r) { return pitch::octaveIncrement(p, r); };

@@ -233,8 +233,7 @@ TEST_P(HarmonicLimit, PicksTheRow) {
     rig.value("Pitch", lc.pitch);
     const auto out = rig.render(256);
     const float* row = osc_ref::harmonicTable(rig.host, 1) + 516 * (lc.expectedRowHarmonics - 1);
-    pitch::setSampleRate(kRate);
-    pitch::buildPitchTables();
+    pitch::prepare(kRate);
     const double inc = lc.pitchMode == 0 ? pitch::octaveIncrement(lc.pitch, pitch::Rounding::Nearest)
                                          : lc.pitch * static_cast<double>(pitch::kiloHertzFactor);
     double phi = 0;

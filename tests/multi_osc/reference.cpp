@@ -7,9 +7,7 @@
 namespace ref {
 
 void buildPitch() {
-    pitch::setSampleRate(kRate);
-    pitch::buildPitchFrequencyTable();
-    pitch::buildPitchTables();
+    pitch::prepare(kRate);
 }
 
 double readFloat(const float* t, double y) {

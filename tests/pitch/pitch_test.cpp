@@ -14,9 +14,7 @@ class PitchTables : public ::testing::Test {
 protected:
     static constexpr float kRate = 48000.0f;
     void SetUp() override {
-        pitch::setSampleRate(kRate);
-        pitch::buildPitchFrequencyTable();
-        pitch::buildPitchTables();
+        pitch::prepare(kRate);
     }
 };
 

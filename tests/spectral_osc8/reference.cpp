@@ -47,8 +47,7 @@ void apply(const Scenario& s, zrtest::Rig& rig) {
 }
 
 std::vector<float> reference(const Scenario& s, int64_t n) {
-    pitch::setSampleRate(s.rate);
-    pitch::buildPitchTables();
+    pitch::prepare(s.rate);
     bool anyLevelStreams = false;
     for (const Input& l : s.level) anyLevelStreams = anyLevelStreams || l.streams;
     const bool pitchPerSample = s.pitchAccuracy != 0 && s.pitch.streams;

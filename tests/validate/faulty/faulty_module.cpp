@@ -34,9 +34,8 @@ public:
     using frame::ModuleFrame::ModuleFrame;
 
     void open() override {
-        SEModule_base::open();
+        ModuleFrame::open();
         outputPin = getPin(2);
-        blockSize = getBlockSize();
         if (FAULT == kLeak) leaked = new float[16]();
     }
 

@@ -1,22 +1,22 @@
-// The pin table of both forms; indices come from the wave count (layout.h).
+// The identity, the about text and the pin table of both forms; indices come from the wave
+// count.
 #include <array>
 #include <cstddef>
 #include <string>
 
+#include "frame/about_text.h"
+#include "frame/identity.h"
 #include "frame/pin_declaration.h"
 #include "modules/multi_osc/multi_osc.h"
+#include "wavetables/directory.h"
 
 namespace multi_osc {
 
 namespace {
 
-constexpr const char* kWaveformList =
-    "Sine,Saw,Ramp,Soft Ramp,Peak Ramp,Square,Triangle,Peak,Octava,Cluster1,Cluster2,"
-    "Pulse:Saw,Pulse:Ramp,Pulse:Soft Ramp,Pulse:Peak Ramp,Pulse:Square,Pulse:Triangle,"
-    "Pulse:Peak,Pulse:Octava,Pulse:Cluster1,Pulse:Cluster2";
-
+// Wave 1 also offers the noise generator, as list value 255.
 const std::string& waveform1List() {
-    static const std::string text = std::string(kWaveformList) + ",Noise=255";
+    static const std::string text = wavetables::directoryListText() + ",Noise=255";
     return text;
 }
 
@@ -103,7 +103,7 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     switch (group) {
     case 0:
         listPin(p, &waveform[w], t.waveform.c_str(), "0",
-                w == 0 ? waveform1List().c_str() : kWaveformList);
+                w == 0 ? waveform1List().c_str() : wavetables::directoryListText().c_str());
         return true;
     case 1: listPin(p, &harmonicsList[w], t.harmonics.c_str(), "255", harmonicsListText().c_str()); return true;
     case 2: audioIn(p, &levelIn[w], t.level.c_str(), w == 0 ? "10.0" : nullptr); return true;
@@ -113,3 +113,36 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
 }
 
 }  // namespace multi_osc
+
+const frame::Identity& frame::moduleIdentity() {
+    static const std::string about = frame::aboutText(
+        "Multi-Oscillator2_V2 with Independent Phase/Pulse Width", "Ver:3.01",
+        {"This Oscillator allows you to alter the Pitch of every Wave/Voice relative to the 'Root Pitch'",
+         "This allows timbres that are not possible with normal fixed 'harmonic generation'",
+         "",
+         "Root Pitch: Reference Pitch",
+         "Tuning: Relative Pitch Scaling (ratio) for each Wave",
+         "   1.0= Root : 0.5= -1 Octave: 2.0= +1 Octave/Harmonic: 3.0= +2 Harmonics etc",
+         "Level: Wave/Voice level : Realtime Mod Accuracy",
+         "Analogue Drift: Depth + Rate: Controls the depth and rate of Pitch drift",
+         "   Pitch Drift is the slight detuning caused by component/heat variation in Analogue synths",
+         "# Active Waves: Set the number of active Waves/Voices: Less active waves = lower CPU",
+         "Wave Quality: Low/High: Wavetable Interpolation Off/On - Low=Reduced CPU use",
+         "Sync Accuracy: High: (Recommended)",
+         "Freq Limit: Defines the Frequency (Hz) above which the harmonics are removed",
+         "   *Note: Wave1 Root Harmonic always sounds",
+         "Limit Freq System: OFF/A/B:",
+         "   OFF: Frequencies can go beyond Nyquist causing foldback frequencies/wierd FX etc",
+         "Pitch/Tuning Mod Accuracy: High: Realtime Modulation  Low: Block Accurate",
+         "HOLD: When ON the output of the oscillator freezes - can be useful for LFO use etc",
+         "Active: Off,On ( When not used, set to Off to save CPU )"});
+    static const Identity identity{
+        multi_osc::kSeparateOutputs ? "ZR_Multi_Out_Osc2_V2_8" : "ZR_Multi_Osc2_V2_4",
+        multi_osc::kSeparateOutputs ? "Multi_Out_Osc8_V2_Pulse_ZR2008" : "Multi_Osc4_V2_Pulse_ZR2008",
+        about.c_str(), kDefaultFlags};
+    return identity;
+}
+
+SEModule_base* frame::createModule(SEHostCallback hostCallback, void* reserved) {
+    return frame::create<multi_osc::Module>(hostCallback, reserved);
+}

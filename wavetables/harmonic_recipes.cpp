@@ -1,13 +1,8 @@
-#include "modules/audio_osc_a/harmonic_recipes.h"
+#include "wavetables/harmonic_recipes.h"
 
 #include <cmath>
 
-namespace bank {
-
-const char* const kBlockNames[kHarmonicWaveforms + 1] = {
-    nullptr,           "ZR_OSC_A_SAW",   "ZR_OSC_A_RAMP",   "ZR_OSC_A_SOFT_RAMP",
-    "ZR_OSC_A_PEAK_RAMP", "ZR_OSC_A_SQUARE", "ZR_OSC_A_TRI", "ZR_OSC_A_PEAKS",
-    "ZR_OSC_A_OCTAVA", "ZR_OSC_A_CLUST1", "ZR_OSC_A_CLUST2"};
+namespace wavetables {
 
 void buildSineTable(float* sine) {
     const float step = 1.0f / 512.0f;
@@ -71,7 +66,7 @@ void fillHarmonicTable(float* table, const float* a, const float* sine) {
         for (int k = 2; k <= kRows; ++k) {
             index = (index + i) & (kCyclePoints - 1);
             c += static_cast<double>(sine[index]) * a[k - 1];
-            table[(k - 1) * kRowLength + i] = static_cast<float>(c);
+            table[(k - 1) * kRowFloats + i] = static_cast<float>(c);
         }
     }
 }
@@ -83,4 +78,4 @@ void buildHarmonicTable(int waveform, float* table, const float* sine) {
     fillHarmonicTable(table, amplitudes, sine);
 }
 
-}  // namespace bank
+}  // namespace wavetables

@@ -102,8 +102,7 @@ void Module::detectSilence(int32_t bufferOffset, int32_t sampleFrames) {
     }
     silenceCountdown -= blockSize;
     if (silenceCountdown <= 0) {
-        setProcessFunction(&Module::processStaticOutput);
-        sleepCountdown = blockSize;
+        setStaticProcessFunction(&Module::processStaticOutput);
         // The 32-bit clock wraps; add in unsigned arithmetic so that the sum wraps with it.
         const auto nextClock = static_cast<int32_t>(static_cast<uint32_t>(SampleClock()) +
                                                     static_cast<uint32_t>(sampleFrames));
@@ -118,7 +117,7 @@ void Module::processStaticOutput(int32_t bufferOffset, int32_t sampleFrames) {
 }
 
 void Module::processSilence(int32_t bufferOffset, int32_t sampleFrames) {
-    std::fill(dlyOut + bufferOffset, dlyOut + bufferOffset + sampleFrames, 0.0f);
+    writeSilence(dlyOut, bufferOffset, sampleFrames);
     countDownToSleep(sampleFrames);
 }
 

@@ -1,7 +1,7 @@
 // The harmonic limit: how many of the eight harmonics stay under `limitHz` for the
 // fundamental of the first pitch sample of a render call.
-#ifndef MODULES_SPECTRAL_OSC8_HARMONIC_LIMIT_H
-#define MODULES_SPECTRAL_OSC8_HARMONIC_LIMIT_H
+#ifndef MODULES_SPECTRAL_OSC8_KEPT_HARMONICS_H
+#define MODULES_SPECTRAL_OSC8_KEPT_HARMONICS_H
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
-// How many harmonics stay under the frequency limit, from the pitch of a call's first sample.
-#ifndef MODULES_AUDIO_OSC_A_HARMONIC_LIMIT_H
-#define MODULES_AUDIO_OSC_A_HARMONIC_LIMIT_H
+// The table row the frequency limit allows: how many harmonics (1..256) stay under the limit,
+// from the pitch of a call's first sample.
+#ifndef MODULES_AUDIO_OSC_A_ROW_LIMIT_H
+#define MODULES_AUDIO_OSC_A_ROW_LIMIT_H
 
 #include <cstdint>
 

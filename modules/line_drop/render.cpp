@@ -11,7 +11,7 @@ namespace line_drop {
 // a static zero, and on every call after that.
 void Module::processSilent(int32_t bufferOffset, int32_t sampleFrames) {
     countDownToSleep(sampleFrames);
-    std::fill(out + bufferOffset, out + bufferOffset + sampleFrames, 0.0f);
+    writeSilence(out, bufferOffset, sampleFrames);
 }
 
 void Module::reportAt(uint32_t clock, int32_t status) {

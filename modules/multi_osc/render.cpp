@@ -1,4 +1,5 @@
-// The three render routines, the per-sample root increments and the sync process functions.
+// The process functions of the multi-oscillator: the three render routines with the per-sample
+// root increments, the sync process functions, silence and hold.
 #include <algorithm>
 
 #include "modules/multi_osc/multi_osc.h"
@@ -35,8 +36,8 @@ void Module::fillIncrementBuffer(int32_t start, int32_t count, float driftFactor
     }
 }
 
-void Module::writeSilence(int32_t offset, int32_t count) {
-    for (float* out : outputs) std::fill(out + offset, out + offset + count, 0.0f);
+void Module::silenceOutputs(int32_t offset, int32_t count) {
+    for (float* out : outputs) writeSilence(out, offset, count);
 }
 
 // The wave classes as the dispatch below uses them.
@@ -121,7 +122,7 @@ void Module::render(int32_t offset, int32_t count) {
     const auto* directory = reinterpret_cast<const float* const*>(tableDirectory);
     if (directory == nullptr) {
         // A wired link that carries no directory yet: silence, and nothing is read.
-        writeSilence(offset, count);
+        silenceOutputs(offset, count);
         return;
     }
     const float driftFactor = drift.active != 0.0f ? drift.advance(driftDepth[offset], count) : 1.0f;
@@ -193,6 +194,20 @@ void Module::sync(int32_t offset, int32_t count) {
     }
     previousSync = prev;
     if (count > s) (this->*renderLoop)(offset + s, count - s);
+}
+
+// The static-output functions run the frame's countdown first. Once it is used up every call
+// asks to sleep again, and the stretch is still written: a call after the countdown comes only
+// when the host has woken the module with a status change, and returning without writing
+// would leave that stretch holding an older block's samples.
+void Module::processSilence(int32_t bufferOffset, int32_t sampleFrames) {
+    countDownToSleep(sampleFrames);
+    silenceOutputs(bufferOffset, sampleFrames);
+}
+
+void Module::processHold(int32_t bufferOffset, int32_t sampleFrames) {
+    countDownToSleep(sampleFrames);
+    for (float* out : outputs) writeHeld(out, bufferOffset, sampleFrames);
 }
 
 template void Module::render<Routine::BlockRate>(int32_t, int32_t);

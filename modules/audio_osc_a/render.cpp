@@ -1,10 +1,11 @@
-// The 28 render loops and the three sync wrappers of the oscillator, and the table that picks
-// one of them. Each loop is one instance of Module::render<WaveMode, PitchClass>.
+// The process functions of the oscillator: the 28 render loops (each one instance of
+// Module::render<WaveMode, PitchClass>) and the table of them by wave mode and pitch class,
+// the three sync wrappers, hold and silence.
 #include <algorithm>
 #include <cmath>
 
 #include "modules/audio_osc_a/audio_osc_a.h"
-#include "modules/audio_osc_a/harmonic_limit.h"
+#include "modules/audio_osc_a/row_limit.h"
 #include "modules/audio_osc_a/table_lookup.h"
 #include "pitch/pitch_tables.h"
 
@@ -146,20 +147,20 @@ const Loop kLoops[kWaveModeLoops + 1][kClasses] = {
 
 }  // namespace
 
-void Module::selectRenderLoop() {
-    const bool perSample = pitchModAccuracy != 0 && pitchStreaming;
-    const int pitchClass = !perSample ? 0 : pitchMode == pitch::kOct ? 2 : 1;
-    // List values arrive within the list; anything else is folded to "Single".
-    const int mode = waveMode >= 0 && waveMode <= kWaveModeLoops ? waveMode : 0;
-    const Loop loop = kLoops[mode][pitchClass];
-    if (!syncStreaming) {
-        setProcessFunction(loop);
-        return;
-    }
-    renderLoop = loop;
-    if (syncAccuracy == 0) setProcessFunction(&Module::sync<SyncKind::Reset>);
-    else if (pitchMode == pitch::kOct) setProcessFunction(&Module::sync<SyncKind::Octave>);
-    else setProcessFunction(&Module::sync<SyncKind::Linear>);
+Module::Loop Module::loopFor(int waveMode, int pitchClass) { return kLoops[waveMode][pitchClass]; }
+
+void Module::processHold(int32_t start, int32_t count) {
+    countDownToSleep(count);
+    writeHeld(waveOut, start, count);
 }
+
+void Module::processSilence(int32_t start, int32_t count) {
+    countDownToSleep(count);
+    writeSilence(waveOut, start, count);
+}
+
+template void Module::sync<SyncKind::Reset>(int32_t, int32_t);
+template void Module::sync<SyncKind::Octave>(int32_t, int32_t);
+template void Module::sync<SyncKind::Linear>(int32_t, int32_t);
 
 }  // namespace osc_a

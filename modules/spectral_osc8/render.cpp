@@ -1,4 +1,4 @@
-// The render loops, the sync wrappers and the silent process function.
+// The process functions: the six render loops, the three sync wrappers and silence.
 #include <algorithm>
 #include <cmath>
 
@@ -157,7 +157,7 @@ void Module::processSync(int32_t o, int32_t n) {
 }
 
 void Module::processSilence(int32_t o, int32_t n) {
-    std::fill(out + o, out + o + n, 0.0f);
+    writeSilence(out, o, n);
     countDownToSleep(n);
 }
 
