@@ -2,8 +2,9 @@
 
 namespace host {
 
-std::pair<float*, bool> Host::sharedBlock(const std::string& name, float rateTag, int64_t floatCount) {
-    if (refuseSharedBlocks_ || floatCount <= 0) return {nullptr, false};
+std::pair<float*, bool> Host::sharedBlock(const std::string& name, float rateTag, int64_t floatCount,
+                                          Refusal refusal) {
+    if ((refuseSharedBlocks_ && refusal == Refusal::Applied) || floatCount <= 0) return {nullptr, false};
     auto key = std::make_pair(name, rateTag);
     auto it = blocks_.find(key);
     if (it != blocks_.end()) {
@@ -19,7 +20,7 @@ std::pair<float*, bool> Host::sharedBlock(const std::string& name, float rateTag
 }
 
 const TableProvider& Host::tableProvider() {
-    if (!tableProvider_) tableProvider_ = std::make_unique<TableProvider>();
+    if (!tableProvider_) tableProvider_ = std::make_unique<TableProvider>(*this);
     return *tableProvider_;
 }
 

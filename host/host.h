@@ -22,9 +22,12 @@ public:
     // Answers a shared-block request: the block's address (null when refused) and whether it
     // is new, in which case the caller fills it. A block asked for again with a larger size
     // than it was made with is refused rather than handed out short.
-    std::pair<float*, bool> sharedBlock(const std::string& name, float rateTag, int64_t floatCount);
+    // The host's own requests (its table provider) may pass Refusal::Ignored.
+    enum class Refusal { Applied, Ignored };
+    std::pair<float*, bool> sharedBlock(const std::string& name, float rateTag, int64_t floatCount,
+                                        Refusal refusal = Refusal::Applied);
 
-    // Makes every later shared-block request fail, to exercise a module's fallback.
+    // Makes every later shared-block request of a module fail, to exercise its fallback.
     void refuseSharedBlocks(bool refuse) { refuseSharedBlocks_ = refuse; }
     size_t sharedBlockCount() const { return blocks_.size(); }
 

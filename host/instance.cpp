@@ -62,6 +62,7 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
     planCursor_.assign(n, 0);
     wired_.assign(n, false);
     connected_.assign(n, false);
+    linkValue_.assign(n, 0);
     outputStatus_.assign(n, -1);
     heldOutput_.assign(n, 0.0f);
     downstream_.resize(n);
@@ -73,8 +74,13 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
             if (pin.variable != nullptr) *static_cast<float**>(pin.variable) = buffers_[i];
         }
         if (pin.isInput() && !pin.isLink()) plans_[i] = constantPlan(pin.defaultValue());
-        if (pin.isLink() && links == LinkMode::TableProvider) linkTableProvider(pin.index);
+        if (pin.isLink() && pin.isInput() && links == LinkMode::TableProvider) linkTableProvider(pin.index);
     }
+}
+
+void Instance::open() {
+    if (opened_) return;
+    opened_ = true;
     record_->dispatch(record_, SE_OP_OPEN, 0, 0, nullptr, 0.0f);
 }
 
@@ -131,22 +137,65 @@ void Instance::wireFrom(int pin, Instance& source, int sourcePin) {
         throw Error("cannot wire into '" + name_ + ":" + info.name + "': it is an output");
     if (from.direction != SE_DIR_OUT)
         throw Error("cannot wire from '" + source.name_ + ":" + from.name + "': it is not an output");
-    if (!info.isAudio() || !from.isAudio())
+    const bool audio = info.isAudio() && from.isAudio();
+    const bool link = info.isLink() && from.isLink();
+    if (!audio && !link)
         throw Error("cannot wire '" + source.name_ + ":" + from.name + "' to '" + name_ + ":" +
-                    info.name + "': only audio pins can be wired");
+                    info.name + "': only audio to audio and link to link pins can be wired");
     if (wired_[i]) throw Error("input '" + name_ + ":" + info.name + "' is wired twice");
+    if (opened_) throw Error("input '" + name_ + ":" + info.name + "' is wired after its module opened");
     wired_[i] = true;
     connected_[i] = true;
     plans_[i].clear();
-    buffers_[i] = source.buffers_[static_cast<size_t>(sourcePin)];
-    if (info.variable != nullptr) *static_cast<float**>(info.variable) = buffers_[i];
+    if (audio) {
+        buffers_[i] = source.buffers_[static_cast<size_t>(sourcePin)];
+        if (info.variable != nullptr) *static_cast<float**>(info.variable) = buffers_[i];
+    } else {
+        // Nothing until the source transmits its value.
+        linkValue_[i] = 0;
+        if (info.variable != nullptr) *static_cast<intptr_t*>(info.variable) = 0;
+    }
     source.downstream_[static_cast<size_t>(sourcePin)].push_back({this, pin});
+}
+
+void Instance::unwire(int pin) {
+    const auto i = static_cast<size_t>(pin);
+    const PinInfo& info = pins_.at(i);
+    if (!wired_[i]) return;
+    wired_[i] = false;
+    connected_[i] = false;
+    if (info.isAudio()) {
+        // Back to its own buffer, holding 0 from now on (the plan's segment sends the status).
+        std::fill(storage_[i].begin(), storage_[i].end(), 0.0f);
+        buffers_[i] = storage_[i].data();
+        if (info.variable != nullptr) *static_cast<float**>(info.variable) = buffers_[i];
+        plans_[i] = {Segment{clock_, Signal::constant(0.0f)}};
+        planCursor_[i] = 0;
+    } else {
+        linkValue_[i] = 0;
+        queue(Pending{clock_, 1, 0, Pending::Kind::Status, pin, SE_STATUS_ONE_OFF, 0.0f, false, true, 0});
+    }
+}
+
+void Instance::unwireDownstream() {
+    for (auto& targets : downstream_) {
+        for (const Downstream& d : targets) d.instance->unwire(d.pin);
+        targets.clear();
+    }
+}
+
+void Instance::forgetDownstream(const Instance* target) {
+    for (auto& targets : downstream_)
+        targets.erase(std::remove_if(targets.begin(), targets.end(),
+                                     [target](const Downstream& d) { return d.instance == target; }),
+                      targets.end());
 }
 
 void Instance::setLink(int pin, intptr_t value, bool connected) {
     const auto i = static_cast<size_t>(pin);
     if (!pins_.at(i).isLink()) throw Error("pin '" + pins_[i].name + "' is not a link pin");
     if (pins_[i].variable != nullptr) *static_cast<intptr_t*>(pins_[i].variable) = value;
+    linkValue_[i] = value;
     connected_[i] = connected;
 }
 
@@ -215,6 +264,7 @@ void Instance::fillOwnInputs(int64_t start, int32_t count) {
 }
 
 void Instance::renderBlock(int64_t start, int32_t count) {
+    open();
     if (!started_) {
         started_ = true;
         // The initial status of every input, in pin order, ahead of anything a source
@@ -224,6 +274,12 @@ void Instance::renderBlock(int64_t start, int32_t count) {
             const auto i = static_cast<size_t>(pin.index);
             if (!pin.isInput()) continue;
             Pending p{start, 0, 0, Pending::Kind::Status, pin.index, SE_STATUS_ONE_OFF, 0.0f, false};
+            // A link input not wired from an instance receives its value here (the host's
+            // table provider, or what setLink gave); a wired one with its source's status.
+            if (pin.isLink() && !wired_[i]) {
+                p.writeLink = true;
+                p.linkValue = linkValue_[i];
+            }
             if (!wired_[i] && !pin.isLink()) {
                 const InputPlan& plan = plans_[i];
                 if (plan.empty() || plan[0].start > start) continue;
@@ -291,6 +347,7 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 }
 
 void Instance::callProcess(int32_t offset, int32_t count) {
+    open();
     record_->process(record_, offset, count);
 }
 
@@ -303,6 +360,7 @@ void Instance::deliver(const Pending& p, int32_t offset) {
     const PinInfo& info = pins_[static_cast<size_t>(p.pin)];
     if (p.writeList && info.variable != nullptr)
         *static_cast<int16_t*>(info.variable) = toListValue(p.listValue);
+    if (p.writeLink && info.variable != nullptr) *static_cast<intptr_t*>(info.variable) = p.linkValue;
     SEEvent e{};
     e.timeStamp = static_cast<int32_t>(static_cast<uint32_t>(clock_));
     e.kind = 0;
@@ -333,8 +391,12 @@ intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void*
         if (pin < 0 || pin >= static_cast<int>(pins_.size())) return 0;
         outputStatus_[static_cast<size_t>(pin)] = status;
         log(LogEvent::Kind::Status, t, pin, status);
+        const PinInfo& info = pins_[static_cast<size_t>(pin)];
+        // A link output's value travels with its status: read it now, as transmitted.
+        const bool link = info.isLink() && info.variable != nullptr;
+        const intptr_t value = link ? *static_cast<const intptr_t*>(info.variable) : 0;
         for (const Downstream& d : downstream_[static_cast<size_t>(pin)])
-            d.instance->queue(Pending{t, 1, 0, Pending::Kind::Status, d.pin, status, 0.0f, false});
+            d.instance->queue(Pending{t, 1, 0, Pending::Kind::Status, d.pin, status, 0.0f, false, link, value});
         return 0;
     }
     case SE_REQ_PIN_CONNECTED:

@@ -44,20 +44,32 @@ struct PinInfo {
 // Reads the pin table of a module record through dispatch opcode 6.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
 
-// What the link pins of a new instance carry when it opens: the host's table provider
-// (wired, the default), or nothing (unwired: the pin reads 0 and counts as not connected).
+// What the link inputs of a new instance start with: the host's table provider (wired, the
+// default), or nothing (unwired: the pin reads 0 and counts as not connected). A wire from
+// another instance's link output (wireFrom) replaces either, until the instance opens.
 enum class LinkMode { TableProvider, Unwired };
 
+// Links: a link output carries a pointer-sized value. Its module writes the value into the
+// pin's member and transmits a status on the pin (also from open). The host then copies the
+// value into each wired link input's member and delivers that input's status change at the
+// same clock, before the receiver's next process call; a later transmission is delivered the
+// same way, and a removed source delivers 0. The host's table provider reaches link inputs by
+// the same path: its value arrives with the input's first status change, at clock 0.
 class Instance {
 public:
-    // type 1 is the audio Module; type 2 the GUI object (only created and destroyed).
-    // Link pins are wired as `links` says before the instance opens, because a module asks at
-    // open whether they are connected.
+    // type 1 is the audio Module; type 2 the GUI object (only created and destroyed). The
+    // instance is made, given its rate and block size and asked for its pins here; it opens
+    // at open(), which Patch calls for every module before the first block, once the wiring
+    // is known (a module asks at open whether its link inputs are connected).
     Instance(Host& host, std::shared_ptr<Library> library, std::string name, float sampleRate,
              int32_t blockSize, LinkMode links = LinkMode::TableProvider);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
+
+    // Dispatches open once; renderBlock and callProcess open an instance not yet open.
+    void open();
+    bool isOpen() const { return opened_; }
 
     const std::string& name() const { return name_; }
     Library& library() { return *library_; }
@@ -74,13 +86,23 @@ public:
     // --- inputs (set before the first block; segments may be added for later clocks) ---
     void setInput(int pin, InputPlan plan);
     void addSegment(int pin, Segment segment);
-    // The input follows `source`'s output buffer and the statuses it transmits.
+    // The input follows `source`'s output: an audio input reads its buffer and follows the
+    // statuses it transmits; a link input receives its value with each status (see above).
     void wireFrom(int pin, Instance& source, int sourcePin);
-    // A link pin's value (written into its member before its status change at clock 0).
+    // The wire into `pin` is gone (its source is removed): an audio input holds 0 from the
+    // current clock, a link input receives 0; both with a status change, and the pin no
+    // longer counts as connected.
+    void unwire(int pin);
+    // Before this instance goes away: every input wired from it is unwired, and `target`'s
+    // entries are dropped from this instance's outputs (forgetDownstream).
+    void unwireDownstream();
+    void forgetDownstream(const Instance* target);
+    // A link pin's value, written into its member now (and again at its first status change)
+    // and whether it counts as connected. After open it changes the value the module reads,
+    // not what the module learnt at open about the pin being wired.
     void setLink(int pin, intptr_t value, bool connected);
     // The link pin carries the host's table provider and counts as wired. Done for every
-    // link pin at construction unless LinkMode::Unwired; after open it changes the value
-    // the module reads, not what the module learnt at open about the pin being wired.
+    // link pin at construction unless LinkMode::Unwired.
     void linkTableProvider(int pin);
     void scheduleResume(int64_t clock, int32_t index);
 
@@ -108,6 +130,8 @@ private:
         int status;
         float listValue;
         bool writeList;
+        bool writeLink = false;  // a link input: linkValue goes into its member first
+        intptr_t linkValue = 0;
     };
     struct Downstream {
         Instance* instance;
@@ -136,6 +160,7 @@ private:
     std::vector<size_t> planCursor_;           // next segment whose status is yet to go out
     std::vector<bool> wired_;
     std::vector<bool> connected_;
+    std::vector<intptr_t> linkValue_;          // what a link input carries at its first status
     std::vector<int> outputStatus_;
     std::vector<float> heldOutput_;            // each output's last sample, held while asleep
     std::vector<std::vector<Downstream>> downstream_;
@@ -145,6 +170,7 @@ private:
     bool sleeping_ = false;
     bool noSleep_ = false;
     bool started_ = false;
+    bool opened_ = false;
     std::vector<LogEvent>* log_ = nullptr;
 };
 

@@ -49,6 +49,18 @@ void Patch::wire(const std::string& from, const std::string& to) {
     edges_.emplace_back(src, dst);
 }
 
+void Patch::remove(const std::string& name) {
+    Instance* gone = &module(name);
+    gone->unwireDownstream();
+    for (auto& m : modules_) m->forgetDownstream(gone);
+    edges_.erase(std::remove_if(edges_.begin(), edges_.end(),
+                                [gone](const auto& e) { return e.first == gone || e.second == gone; }),
+                 edges_.end());
+    order_.erase(std::remove(order_.begin(), order_.end(), gone), order_.end());
+    modules_.erase(std::find_if(modules_.begin(), modules_.end(),
+                                [gone](const auto& m) { return m.get() == gone; }));
+}
+
 void Patch::setNoSleep(bool noSleep) {
     noSleep_ = noSleep;
     for (auto& m : modules_) m->setNoSleep(noSleep);
@@ -74,8 +86,13 @@ void Patch::order() {
     ordered_ = true;
 }
 
-void Patch::renderBlock(int32_t count) {
+void Patch::open() {
     if (!ordered_) order();
+    for (auto& m : modules_) m->open();
+}
+
+void Patch::renderBlock(int32_t count) {
+    open();
     count = std::clamp(count, 1, blockSize_);
     for (Instance* m : order_) m->renderBlock(clock_, count);
     clock_ += count;
@@ -83,7 +100,7 @@ void Patch::renderBlock(int32_t count) {
 
 RenderResult Patch::render(int64_t samples, const std::vector<OutputRef>& outputs) {
     if (samples < 0) throw Error("negative length");
-    if (!ordered_) order();
+    open();
     RenderResult result;
     std::vector<std::pair<Instance*, int>> taps;
     for (const OutputRef& o : outputs) {

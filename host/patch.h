@@ -40,14 +40,21 @@ public:
     Instance& module(const std::string& name);
     const std::vector<std::unique_ptr<Instance>>& modules() const { return modules_; }
 
-    // "module:Pin" -> "module:Pin" (the module name ends at the first ':').
+    // "module:Pin" -> "module:Pin" (the module name ends at the first ':'): an audio output to
+    // an audio input, or a link output to a link input.
     void wire(const std::string& from, const std::string& to);
+    // Takes a module out of the patch, also between blocks: the inputs it fed are unwired (an
+    // audio input then holds 0, a link input receives 0) and it is destroyed.
+    void remove(const std::string& name);
     void setNoSleep(bool noSleep);
 
     float sampleRate() const { return sampleRate_; }
     int32_t blockSize() const { return blockSize_; }
     int64_t clock() const { return clock_; }
 
+    // Opens every module, in the order they were added, once the wiring is known. The first
+    // block does it if nobody did.
+    void open();
     // Renders the next `count` samples (at most one block) through every module in order.
     void renderBlock(int32_t count);
     // Renders `samples` samples from the current clock, keeping the requested outputs.

@@ -40,6 +40,10 @@ inline constexpr const char* kBlockNames[kWaveforms] = {
     "ZR_OSC_A_PEAK_RAMP", "ZR_OSC_A_SQUARE", "ZR_OSC_A_TRI", "ZR_OSC_A_PEAKS",
     "ZR_OSC_A_OCTAVA", "ZR_OSC_A_CLUST1", "ZR_OSC_A_CLUST2"};
 
+// The shared block of the sine cycle (kSinePoints floats) that table providers put in
+// directory entry 0; the oscillator's bank keeps its sine as an array of its own.
+inline constexpr const char* kSineBlockName = "ZR_OSC_LINK_SINE";
+
 // "Sine,Saw,...,Cluster2": the waveforms 0..10, as one list text.
 inline const std::string& waveformListText() {
     static const std::string text = [] {

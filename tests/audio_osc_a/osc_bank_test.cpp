@@ -16,6 +16,7 @@ constexpr int kRow = 516;
 // A rig whose open has acquired (and filled) the bank.
 struct Bank : ::testing::Test {
     Rig rig{"audio_osc_a", 48000.0f, 64};
+    void SetUp() override { rig.patch.open(); }
     const float* table(int w) { return osc_ref::harmonicTable(rig.host, w); }
 };
 
@@ -122,13 +123,16 @@ TEST_F(Bank, RowsWithoutNewHarmonicsAreEqual) {
 // nothing. Poisoning a block after the first open shows in the second instance's output.
 TEST(BankSharing, SecondOpenFillsNothing) {
     host::Host h;
-    host::Patch patch(h, 48000.0f, 64);
     auto lib = zrtest::deliverable("audio_osc_a");
-    patch.add("first", lib);
+    host::Patch first(h, 48000.0f, 64);
+    first.add("first", lib);
+    first.open();
     float* saw = h.sharedBlock("ZR_OSC_A_SAW", -1.0f, osc_ref::kTableFloats).first;
     ASSERT_NE(saw, nullptr);
     for (int i = 0; i < osc_ref::kTableFloats; ++i) saw[i] = 0.25f;
+    host::Patch patch(h, 48000.0f, 64);
     auto& second = patch.add("second", lib);
+    patch.open();
     EXPECT_EQ(h.sharedBlockCount(), 10u);
     EXPECT_EQ(saw[255 * kRow + 128], 0.25f);  // not refilled
     second.setInput(second.pinIndex("Active"), host::constantPlan(1));

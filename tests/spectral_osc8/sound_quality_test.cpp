@@ -69,6 +69,7 @@ TEST(SoundQuality, OpenAtANewRateResetsToNormal) {
         host::Host h2;
         host::Patch same(h2, 48000, kBlock);
         same.add("c", zrtest::deliverable("spectral_osc8"));
+        same.open();
         auto r2 = patch.render(1000, {{"a", out}});
         EXPECT_LT(maxError(r2.channels[0], 1000, 1000, 2000), kHighBound);
     }
@@ -78,6 +79,7 @@ TEST(SoundQuality, OpenAtANewRateResetsToNormal) {
         host::Host h3;
         host::Patch other(h3, 44100, kBlock);
         other.add("d", zrtest::deliverable("spectral_osc8"));
+        other.open();
         auto r3 = patch.render(1000, {{"a", out}});
         EXPECT_GT(maxError(r3.channels[0], 2000, 2000, 3000), kNormalAtLeast);
     }
@@ -85,6 +87,7 @@ TEST(SoundQuality, OpenAtANewRateResetsToNormal) {
     host::Host h4;
     host::Patch back(h4, 48000, kBlock);
     back.add("e", zrtest::deliverable("spectral_osc8"));
+    back.open();
 }
 
 // A Sound Quality value outside the list leaves the tables as they are.
