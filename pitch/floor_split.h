@@ -10,6 +10,12 @@
 
 namespace pitch {
 
+// The widest bounds for a 32-bit floor: every x whose floor fits a 32-bit integer lies inside,
+// from -2^31 up to the largest double below 2^31 (doubles there are 2^-22 apart), so table
+// positions fold exactly across the whole 32-bit range and only what lies beyond is clamped.
+inline constexpr double kInt32FloorLow = -2147483648.0;
+inline constexpr double kInt32FloorHigh = 2147483648.0 - 0x1p-22;
+
 template <class Int>
 struct FloorSplit {
     Int index;        // floor(x), clamped

@@ -49,11 +49,16 @@ void buildPitchTables();
 enum class Rounding { Floor, Nearest };
 
 // Range guard: x = 2560 p is clamped before any conversion to the span the tables cover,
-// octave numbers -30..30 (p from -3.0 to just under 3.1). NaN clamps to the lower end. So no
-// pitch reads outside the tables or converts a float to an integer out of range.
-inline constexpr double kStepMin = -7680.0;                  // octave -30, step 0
-inline constexpr double kStepMaxFloor = 7935.999999;         // floors to 7935: octave 30, step 255
-inline constexpr double kStepMaxNearest = 7935.49;           // rounds to 7935 as well
+// steps -7680 (octave -30, step 0) to 7935 (octave 30, step 255), p from -3.0 to just under
+// 3.1. The bounds are the last doubles that still floor, or round to nearest, into that span,
+// so every covered pitch is converted as it is and only what lies beyond is clamped. NaN
+// clamps to the lower end. So no pitch reads outside the tables or converts a float to an
+// integer out of range. (Doubles between 4096 and 8192 are 2^-40 apart.)
+inline constexpr double kStepMin = -7680.0;                      // floors to -7680
+inline constexpr double kStepMaxFloor = 7936.0 - 0x1p-40;        // floors to 7935
+inline constexpr double kStepMinNearest = -7680.5;               // ties to even: -7680
+// (below kStepMinNearest, nearest rounding takes kStepMin itself)
+inline constexpr double kStepMaxNearest = 7935.5 - 0x1p-40;      // rounds to 7935
 
 // The "Oct" increment of pitch p, in cycles per sample.
 template <Rounding R>
@@ -66,7 +71,10 @@ inline double octaveIncrement(float p) {
         i = s.index;
         f = s.fraction;
     } else {
-        const double clamped = std::min(std::max(kStepMin, x), kStepMaxNearest);  // NaN: lo
+        // Below the span (and NaN, which fails the compare) the lowest step exactly, as with
+        // floor; a select and a min, no branch.
+        const double above = x >= kStepMinNearest ? x : kStepMin;
+        const double clamped = std::min(above, kStepMaxNearest);
         i = static_cast<int32_t>(std::nearbyint(clamped));  // ties to even
         f = clamped - i;
     }

@@ -35,8 +35,8 @@ struct PairPoint {
 // locate() for both lanes: clamp, floor by truncation and a compare mask, mask to 511.
 inline PairPoint locate(Pair phaseCycles) {
     __m128d z = _mm_mul_pd(phaseCycles.v, _mm_set1_pd(512.0));
-    z = _mm_max_pd(z, _mm_set1_pd(-kPointLimit));  // NaN takes the lower bound
-    z = _mm_min_pd(z, _mm_set1_pd(kPointLimit));
+    z = _mm_max_pd(z, _mm_set1_pd(kPointLow));  // NaN takes the lower bound
+    z = _mm_min_pd(z, _mm_set1_pd(kPointHigh));
     const __m128i truncated = _mm_cvttpd_epi32(z);  // two 32-bit integers in the low half
     const __m128d t = _mm_cvtepi32_pd(truncated);
     const __m128d below = _mm_cmplt_pd(z, t);

@@ -19,11 +19,12 @@ struct TablePoint {
     double f;
 };
 
-// Bound of z = 512 y before its conversion to an integer. Any phase the oscillator reaches in
-// one call stays far inside it; a NaN or huge phase (from a NaN or huge modulation input, or
-// an absurd pitch) would make the float-to-integer conversion undefined, so z is clamped into
-// the 32-bit range first (NaN takes the lower bound). Nothing changes inside the bounds.
-inline constexpr double kPointLimit = 1073741824.0;  // 2^30 points
+// Bounds of z = 512 y before its conversion to an integer: the whole 32-bit range of the floor
+// (phases up to 2^22 cycles either way), inside which the position folds exactly. Only a NaN
+// or a phase beyond it (a huge modulation input, or an absurd pitch) is clamped, so that the
+// float-to-integer conversion is never undefined; NaN takes the lower bound.
+inline constexpr double kPointLow = pitch::kInt32FloorLow;
+inline constexpr double kPointHigh = pitch::kInt32FloorHigh;
 
 // z = 512 y; i = floor(z); f = z - i; j = i AND 511 (two's complement wraps the cycle).
 // On SSE2 (every x86 build; the 32-bit one is built with -msse2) the clamp is the max and min
@@ -32,8 +33,8 @@ inline constexpr double kPointLimit = 1073741824.0;  // 2^30 points
 inline TablePoint locate(double phaseCycles) {
 #ifdef ZR_OSC_A_SSE2
     __m128d z = _mm_mul_sd(_mm_set_sd(phaseCycles), _mm_set_sd(512.0));
-    z = _mm_max_sd(z, _mm_set_sd(-kPointLimit));  // z > lo ? z : lo, so a NaN takes lo
-    z = _mm_min_sd(z, _mm_set_sd(kPointLimit));
+    z = _mm_max_sd(z, _mm_set_sd(kPointLow));  // z > lo ? z : lo, so a NaN takes lo
+    z = _mm_min_sd(z, _mm_set_sd(kPointHigh));
     const int32_t truncated = _mm_cvttsd_si32(z);
     const __m128d t = _mm_cvtsi32_sd(_mm_setzero_pd(), truncated);
     const __m128d below = _mm_cmplt_sd(z, t);  // all ones where truncation went up
@@ -42,7 +43,7 @@ inline TablePoint locate(double phaseCycles) {
     const int32_t i = truncated + _mm_cvtsi128_si32(_mm_castpd_si128(below));
     return TablePoint{i & 511, _mm_cvtsd_f64(_mm_sub_sd(z, floorZ))};
 #else
-    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(512.0 * phaseCycles, -kPointLimit, kPointLimit);
+    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(512.0 * phaseCycles, kPointLow, kPointHigh);
     return TablePoint{at.index & 511, at.fraction};
 #endif
 }

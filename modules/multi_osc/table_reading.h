@@ -14,16 +14,12 @@ namespace multi_osc {
 
 inline constexpr int kCycleMask = 511;
 
-// Phases in table units are clamped to +/-2^30 before the floor, so that the conversion to
-// a 32-bit integer is always in range; NaN clamps to the lower end (std::max(lo, NaN) is
-// lo). Inside that span the table position of any phase is exact; a phase beyond it only
-// comes from absurd inputs, and reads a point of the table rather than undefined behaviour.
-// Two min/max instructions, no branch.
-inline constexpr double kPhaseClamp = 1073741824.0;
-
 // value = T[k] + (T[k+1] - T[k]) f with k = floor(y) & 511, f = y - floor(y), in double.
+// The position folds exactly wherever floor(y) fits a 32-bit integer (2^22 cycles either way);
+// only a NaN (to the lower end) or a phase beyond that range, which only absurd inputs give,
+// is clamped first, so that the conversion is never undefined. Two min/max, no branch.
 inline double readTable(const float* table, double y) {
-    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(y, -kPhaseClamp, kPhaseClamp);
+    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(y, pitch::kInt32FloorLow, pitch::kInt32FloorHigh);
     const float* p = table + (at.index & kCycleMask);
     const double a = p[0];
     return a + (static_cast<double>(p[1]) - a) * at.fraction;

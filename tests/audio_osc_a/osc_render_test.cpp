@@ -271,16 +271,39 @@ TEST(Arithmetic, DualDifferenceOfEqualSlotsIsSilent) {
     }
 }
 
+// The input is the phase; every phase whose table position fits the 32-bit floor (up to 2^22
+// cycles either way) folds exactly onto its point of the cycle.
 TEST(Arithmetic, PhaseDistExtReadsTheInputAsPhase) {
     Rig rig("audio_osc_a", kRate, 64);
     rig.list("Active", 1);
     rig.list("Wave Mode", 9);
-    rig.samples("Phase/Mix/Width/Depth +/-10", {0.25f, 1.25f, -0.75f, 0.0f});
-    const auto out = rig.render(4);
-    EXPECT_EQ(out[0], 0.5f);
-    EXPECT_EQ(out[1], 0.5f);
-    EXPECT_EQ(out[2], 0.5f);
-    EXPECT_EQ(out[3], 0.0f);
+    const std::vector<std::pair<float, float>> cases = {
+        {0.25f, 0.5f},       {1.25f, 0.5f},         {-0.75f, 0.5f},       {0.0f, 0.0f},
+        {2097152.25f, 0.5f}, {3000000.25f, 0.5f},   {4194303.25f, 0.5f},  {-3000000.75f, 0.5f},
+        {-4194304.0f, 0.0f}, {-4194303.75f, 0.5f},  {2097152.75f, -0.5f}};
+    std::vector<float> in;
+    for (auto [x, expected] : cases) in.push_back(x);
+    rig.samples("Phase/Mix/Width/Depth +/-10", in);
+    const auto out = rig.render(static_cast<int64_t>(cases.size()));
+    for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(out[k], cases[k].second) << "phase " << cases[k].first;
+}
+
+// A phase offset of millions of cycles is a whole number of cycles plus its fraction: the
+// render folds it exactly as the reference does, in the single and the paired lookups.
+TEST(Arithmetic, HugePhaseOffsetsFoldExactly) {
+    for (float x : {3000000.25f, -3000000.75f, 2097152.5f, 4194302.0f, -4194303.0f})
+        for (bool streams : {false, true}) {
+            OscSetup k;
+            k.waveMode = 0;
+            k.waveformA = 1;  // Saw
+            k.mod = [x](int64_t c) { return c % 2 ? x : x + 0.25f; };
+            k.modStreams = streams;
+            Rig rig("audio_osc_a", kRate, k.block);
+            osc_ref::apply(rig, k);
+            const auto out = rig.render(256);
+            const auto expected = osc_ref::render(rig.host, k, 256);
+            for (size_t c = 0; c < out.size(); ++c) ASSERT_EQ(out[c], expected[c]) << x << " sample " << c;
+        }
 }
 
 TEST(Arithmetic, ZeroHertzHoldsThePhaseAndTakesAllHarmonics) {

@@ -271,6 +271,22 @@ TEST_F(MultiOsc, StreamingPhaseInBlockRateAndPerSampleAll) {
     }
 }
 
+// Phase offsets of millions of cycles fold exactly onto the cycle, as far as the table
+// position fits the 32-bit floor (2^22 cycles either way). Tuning 0 keeps the phase at 0, so
+// each sample is the sine at its offset alone.
+TEST_F(MultiOsc, HugePhaseOffsetsFoldExactly) {
+    const std::vector<float> offsets = {3000000.25f, -3000000.75f, 2097152.25f, 4194303.5f,
+                                        -4194304.0f, 0.25f, 2097152.125f, -1048576.375f};
+    Rig rig("multi_osc4", ref::kRate, 64);
+    rig.list("Active", 1);
+    rig.value("Tuning 1", 0.0f);
+    rig.samples("Phase/PW 1", offsets);
+    const auto out = rig.render(static_cast<int64_t>(offsets.size()));
+    for (size_t n = 0; n < offsets.size(); ++n)
+        EXPECT_EQ(out[n], static_cast<float>(ref::readFloat(table(rig, 0), 512.0 * offsets[n]))) << offsets[n];
+    EXPECT_EQ(out[0], 0.5f);
+}
+
 TEST_F(MultiOsc, NoiseDiffersBetweenInstancesAndRepeatsAcrossRenders) {
     auto renderPair = [] {
         host::Host h;

@@ -52,6 +52,35 @@ TEST_F(PitchTables, SegmentsFollowTheExponential) {
     EXPECT_FLOAT_EQ(pitch::stepTable[255].base + pitch::stepTable[255].slope, 2 * pitch::stepTable[0].base);
 }
 
+// At the ends of the covered span every pitch that still floors or rounds into the tables is
+// converted as it is: x = 2560 p up to 7935.999... with floor and to 7935.4999... with nearest
+// rounding (octave 30, step 255), and down to -7680.5 with nearest rounding (octave -30).
+TEST_F(PitchTables, TheWholeCoveredSpanIsConvertedAsItIs) {
+    struct EdgeCase {
+        float p;
+        Rounding rounding;
+        int step;  // the table step the pitch must use, its fraction x - step
+    };
+    const EdgeCase cases[] = {
+        {3.0998027324676514f, Rounding::Nearest, 7935},  // x = 7935.495: rounds to 7935
+        {7935.4995f / 2560.0f, Rounding::Nearest, 7935},
+        {7935.9995f / 2560.0f, Rounding::Floor, 7935},
+        {-7680.4995f / 2560.0f, Rounding::Nearest, -7680},  // f just above -0.5
+        {-3.0f, Rounding::Nearest, -7680},
+        {-3.0f, Rounding::Floor, -7680},
+    };
+    for (const EdgeCase& c : cases) {
+        const double x = 2560.0 * static_cast<double>(c.p);
+        const double f = x - c.step;
+        const pitch::StepPair& s = pitch::stepTable[c.step & 255];
+        const double expected = (static_cast<double>(s.slope) * f + s.base) * pitch::octaveTable[(c.step >> 8) + 30];
+        EXPECT_EQ(pitch::octaveIncrement(c.p, c.rounding), expected) << "p " << c.p << " x " << x;
+    }
+    // Panel 30.998027324676514: 614324.5478 cycles per sample at 48 kHz (614316.2390 if the
+    // span were cut at 7935.49).
+    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(3.0998027324676514f), 614324.5478, 1e-3);
+}
+
 TEST_F(PitchTables, OutOfRangePitchesClampInsideTheTables) {
     const double top = pitch::octaveIncrement<Rounding::Floor>(3.0999f);
     const double bottom = pitch::octaveIncrement<Rounding::Floor>(-3.0f);
