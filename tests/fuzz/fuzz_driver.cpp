@@ -10,7 +10,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/patch.h"
-#include "tools/modhost/validate_audit.h"
+#include "validate/audit.h"
 
 namespace zrfuzz {
 

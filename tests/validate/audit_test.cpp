@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "tools/modhost/validate_audit.h"
+#include "validate/audit.h"
 
 namespace {
 

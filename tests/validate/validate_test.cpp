@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/modhost/validate.h"
+#include "validate/battery.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tools/modhost/patch_description.h"
 #include "tools/modhost/pin_value.h"
 #include "tools/modhost/render.h"
-#include "tools/modhost/validate.h"
+#include "validate/battery.h"
 
 #if defined(_WIN32)
 #include <windows.h>

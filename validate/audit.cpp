@@ -1,4 +1,4 @@
-#include "tools/modhost/validate_audit.h"
+#include "validate/audit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/modhost/validate.h"
+#include "validate/battery.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,8 +11,8 @@
 
 #include "host/error.h"
 #include "host/pin_text.h"
-#include "tools/modhost/validate_audit.h"
-#include "tools/modhost/validate_isolate.h"
+#include "validate/audit.h"
+#include "validate/isolate.h"
 
 namespace modhost {
 

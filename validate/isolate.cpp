@@ -1,4 +1,4 @@
-#include "tools/modhost/validate_isolate.h"
+#include "validate/isolate.h"
 
 #include <cerrno>
 #include <cstdio>

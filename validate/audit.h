@@ -1,8 +1,8 @@
 // One render of one module library under a scripted input sequence, and the audits the
 // validator and the fuzzer apply to what came out: finite audio, outputs that hold still while
 // their last status says static, and sleep requests only while every output is static.
-#ifndef TOOLS_MODHOST_VALIDATE_AUDIT_H
-#define TOOLS_MODHOST_VALIDATE_AUDIT_H
+#ifndef VALIDATE_AUDIT_H
+#define VALIDATE_AUDIT_H
 
 #include <cstdint>
 #include <memory>

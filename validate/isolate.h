@@ -1,7 +1,7 @@
 // Runs one piece of work in a child process, so that a crash, a sanitizer abort or a hang of
 // the module under test becomes a reported result instead of the end of the validator.
-#ifndef TOOLS_MODHOST_VALIDATE_ISOLATE_H
-#define TOOLS_MODHOST_VALIDATE_ISOLATE_H
+#ifndef VALIDATE_ISOLATE_H
+#define VALIDATE_ISOLATE_H
 
 #include <functional>
 #include <string>
