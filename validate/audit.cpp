@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace modhost {
+namespace validate {
 
 namespace {
 
@@ -345,4 +345,4 @@ Scenario randomScenario(const std::vector<host::PinInfo>& pins, Rng& rng, double
     return s;
 }
 
-}  // namespace modhost
+}  // namespace validate

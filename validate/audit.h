@@ -16,7 +16,7 @@
 #include "host/log_event.h"
 #include "host/patch.h"
 
-namespace modhost {
+namespace validate {
 
 // The plan of one input together with a readable line per segment, so that a failure can
 // name the exact input sequence that led to it.
@@ -106,6 +106,6 @@ Scenario randomScenario(const std::vector<host::PinInfo>& pins, Rng& rng, double
 
 std::string formatValue(double v);
 
-}  // namespace modhost
+}  // namespace validate
 
 #endif

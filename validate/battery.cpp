@@ -14,7 +14,7 @@
 #include "validate/audit.h"
 #include "validate/isolate.h"
 
-namespace modhost {
+namespace validate {
 
 namespace {
 
@@ -670,4 +670,4 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
     return fail == 0 ? 0 : 1;
 }
 
-}  // namespace modhost
+}  // namespace validate

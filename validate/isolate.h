@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace modhost {
+namespace validate {
 
 struct IsolatedResult {
     bool completed = false;  // the work returned normally (no crash, no hang, no leak)
@@ -19,6 +19,6 @@ struct IsolatedResult {
 IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
                            int heapFill = 0);
 
-}  // namespace modhost
+}  // namespace validate
 
 #endif

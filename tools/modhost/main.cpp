@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     render->add_flag("--no-sleep", options.noSleep, "keep calling modules that asked to sleep");
     render->add_option("--resume", resumes, "send a resume notification at SECONDS ([MODULE@]SECONDS)");
 
-    modhost::ValidateOptions validateOptions;
+    validate::ValidateOptions validateOptions;
     auto* validate = app.add_subcommand("validate", "run the battery every module library must pass");
     validate->add_option("LIB", target, "a library's path or a deliverable's name")->required();
     validate->add_option("--seed", validateOptions.seed, "seed of the random checks (default 1)");
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         if (validate->parsed()) {
             const std::string found = host::findLibrary(target, options.librarySearchPath);
             if (found.empty()) throw host::Error("unknown library '" + target + "'");
-            return modhost::runValidate(found, validateOptions, std::cout);
+            return validate::runValidate(found, validateOptions, std::cout);
         }
         if (rate != 0) options.rate = static_cast<float>(rate);
         if (render->count("--rate") && !(rate >= 1 && rate <= 768000))
