@@ -1,11 +1,11 @@
-#include "tools/modhost/validate_audit.h"
+#include "validate/audit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
-namespace modhost {
+namespace validate {
 
 namespace {
 
@@ -345,4 +345,4 @@ Scenario randomScenario(const std::vector<host::PinInfo>& pins, Rng& rng, double
     return s;
 }
 
-}  // namespace modhost
+}  // namespace validate
