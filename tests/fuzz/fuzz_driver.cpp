@@ -10,7 +10,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/patch.h"
-#include "tools/modhost/validate_audit.h"
+#include "validate/audit.h"
 
 namespace zrfuzz {
 
@@ -68,9 +68,9 @@ std::string runFuzzInput(const std::shared_ptr<host::Library>& library, const ui
 
     std::vector<const host::PinInfo*> inputs;
     for (const host::PinInfo& p : m.pins())
-        if (modhost::isDrivenInput(p)) inputs.push_back(&p);
+        if (validate::isDrivenInput(p)) inputs.push_back(&p);
 
-    modhost::Capture capture;
+    validate::Capture capture;
     capture.watch(m);
     bool finiteInputs = true;
     std::ostringstream log;
@@ -97,31 +97,31 @@ std::string runFuzzInput(const std::shared_ptr<host::Library>& library, const ui
                 s = host::Signal::constant(static_cast<float>(v));
                 what = "list " + std::to_string(v);
             } else {
-                const auto [lo, hi] = modhost::valueSpan(p);
+                const auto [lo, hi] = validate::valueSpan(p);
                 const uint8_t kind = in.u8() % 6;
                 if (kind <= 1) {  // inside the span, or up to its width beyond it
                     const double w = hi - lo;
                     const auto v = static_cast<float>(lo - (kind ? w : 0) + (hi - lo + (kind ? 2 * w : 0)) * in.unit());
                     s = host::Signal::constant(v);
-                    what = "const " + modhost::formatValue(v);
+                    what = "const " + validate::formatValue(v);
                 } else if (kind == 2) {
                     const float v = hostile(in.u8());
                     finiteInputs = finiteInputs && ordinary(v);
                     s = host::Signal::constant(v);
-                    what = "const " + modhost::formatValue(v);
+                    what = "const " + validate::formatValue(v);
                 } else if (kind == 3) {
                     const uint32_t seed = in.u32();
                     s = host::Signal::streaming([seed, lo = lo, hi = hi](int64_t c) {
-                        return static_cast<float>(lo + (hi - lo) * modhost::hashUnit(seed, c));
+                        return static_cast<float>(lo + (hi - lo) * validate::hashUnit(seed, c));
                     });
-                    what = "noise " + modhost::formatValue(lo) + ".." + modhost::formatValue(hi) + " seed " + std::to_string(seed);
+                    what = "noise " + validate::formatValue(lo) + ".." + validate::formatValue(hi) + " seed " + std::to_string(seed);
                 } else if (kind == 4) {
                     const double a = lo + (hi - lo) * in.unit(), b = lo + (hi - lo) * in.unit();
                     const int64_t span = 1 + in.u16();
                     s = host::Signal::streaming([a, b, clock, span](int64_t c) {
                         return static_cast<float>(a + (b - a) * static_cast<double>(c - clock) / static_cast<double>(span));
                     });
-                    what = "sweep " + modhost::formatValue(a) + "->" + modhost::formatValue(b) + " over " + std::to_string(span);
+                    what = "sweep " + validate::formatValue(a) + "->" + validate::formatValue(b) + " over " + std::to_string(span);
                 } else {  // a stream with a hostile value now and then
                     const float v = hostile(in.u8());
                     const uint32_t every = 1 + in.u8();
@@ -129,7 +129,7 @@ std::string runFuzzInput(const std::shared_ptr<host::Library>& library, const ui
                     s = host::Signal::streaming([v, every, lo = lo](int64_t c) {
                         return static_cast<uint64_t>(c) % every == 0 ? v : static_cast<float>(lo);
                     });
-                    what = "stream of " + modhost::formatValue(lo) + " with " + modhost::formatValue(v) + " every " + std::to_string(every);
+                    what = "stream of " + validate::formatValue(lo) + " with " + validate::formatValue(v) + " every " + std::to_string(every);
                 }
             }
             m.addSegment(p.index, host::Segment{clock, s});
@@ -158,7 +158,7 @@ std::string runFuzzInput(const std::shared_ptr<host::Library>& library, const ui
     }
     render(block);
     log << "; render " << block;
-    std::string fault = modhost::auditAll(capture, patch.events(), finiteInputs);
+    std::string fault = validate::auditAll(capture, patch.events(), finiteInputs);
     return fault.empty() ? fault : fault + " [" + log.str() + "]";
 }
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "tools/modhost/validate_audit.h"
+#include "validate/audit.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ LogEvent sleepAt(int64_t t) {
     return e;
 }
 
-modhost::Capture capture(std::vector<float> samples) {
-    modhost::Capture c;
+validate::Capture capture(std::vector<float> samples) {
+    validate::Capture c;
     c.module = "m";
     c.pins = {3};
     c.names = {"Out"};
@@ -52,7 +52,7 @@ class StatusHolds : public ::testing::TestWithParam<HoldCase> {};
 
 TEST_P(StatusHolds, FindsTheFirstChangeOfAStaticOutput) {
     const HoldCase& k = GetParam();
-    const std::string f = modhost::auditStatusHolds(capture(k.samples), k.events);
+    const std::string f = validate::auditStatusHolds(capture(k.samples), k.events);
     if (k.faultClock < 0) {
         EXPECT_EQ(f, "") << k.what;
     } else {
@@ -78,19 +78,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SleepStatic, RefusesSleepWhileAnOutputStreams) {
     auto c = capture({0, 0, 0, 0});
-    EXPECT_EQ(modhost::auditSleepStatic(c, {status(0, 1), sleepAt(2)}), "");
-    EXPECT_NE(modhost::auditSleepStatic(c, {status(0, 2), sleepAt(2)}).find("streams"), std::string::npos);
-    EXPECT_EQ(modhost::auditSleepStatic(c, {status(0, 2), status(1, 1), sleepAt(2)}), "");
-    EXPECT_NE(modhost::auditSleepStatic(c, {sleepAt(0), status(0, 1)}).find("before output Out"), std::string::npos);
+    EXPECT_EQ(validate::auditSleepStatic(c, {status(0, 1), sleepAt(2)}), "");
+    EXPECT_NE(validate::auditSleepStatic(c, {status(0, 2), sleepAt(2)}).find("streams"), std::string::npos);
+    EXPECT_EQ(validate::auditSleepStatic(c, {status(0, 2), status(1, 1), sleepAt(2)}), "");
+    EXPECT_NE(validate::auditSleepStatic(c, {sleepAt(0), status(0, 1)}).find("before output Out"), std::string::npos);
     // Another module's reports do not count for this one.
     auto other = status(0, 1);
     other.module = "n";
-    EXPECT_NE(modhost::auditSleepStatic(c, {other, sleepAt(1)}), "");
+    EXPECT_NE(validate::auditSleepStatic(c, {other, sleepAt(1)}), "");
 }
 
 TEST(Finite, NamesTheFirstNonFiniteSample) {
-    EXPECT_EQ(modhost::auditFinite(capture({1e30f, -1e30f, 0.0f})), "");
-    EXPECT_NE(modhost::auditFinite(capture({0, 1, std::numeric_limits<float>::infinity()})).find("at clock 2 "),
+    EXPECT_EQ(validate::auditFinite(capture({1e30f, -1e30f, 0.0f})), "");
+    EXPECT_NE(validate::auditFinite(capture({0, 1, std::numeric_limits<float>::infinity()})).find("at clock 2 "),
               std::string::npos);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/modhost/validate.h"
+#include "validate/battery.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ struct Outcome {
     }
 };
 
-Outcome validate(const std::string& fixture, double timeoutSeconds = 120) {
-    modhost::ValidateOptions options;
+Outcome runBattery(const std::string& fixture, double timeoutSeconds = 120) {
+    validate::ValidateOptions options;
     options.seed = 7;
     options.seconds = 0.2;
     options.timeoutSeconds = timeoutSeconds;
     std::ostringstream out;
     Outcome r;
-    r.code = modhost::runValidate(std::string(ZR_FIXTURE_DIR) + "/" + fixture + ".so", options, out);
+    r.code = validate::runValidate(std::string(ZR_FIXTURE_DIR) + "/" + fixture + ".so", options, out);
     r.text = out.str();
     std::istringstream in(r.text);
     for (std::string l; std::getline(in, l);) r.lines.push_back(l);
@@ -39,7 +39,7 @@ Outcome validate(const std::string& fixture, double timeoutSeconds = 120) {
 }
 
 TEST(Validate, SoundModulePassesEveryCheck) {
-    Outcome r = validate("sound");
+    Outcome r = runBattery("sound");
     EXPECT_EQ(r.code, 0) << r.text;
     ASSERT_FALSE(r.lines.empty());
     EXPECT_NE(r.lines.back().find(" passed, 0 failed"), std::string::npos) << r.text;
@@ -48,7 +48,7 @@ TEST(Validate, SoundModulePassesEveryCheck) {
 }
 
 TEST(Validate, MissingLibraryIsOneFailure) {
-    Outcome r = validate("no_such_library");
+    Outcome r = runBattery("no_such_library");
     EXPECT_EQ(r.code, 1);
     ASSERT_EQ(r.lines.size(), 2u) << r.text;
     EXPECT_EQ(r.lines[1], "0 passed, 1 failed");
@@ -67,7 +67,7 @@ class ValidateFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ValidateFaults, TheCheckAboutTheFaultFails) {
     const FaultCase& k = GetParam();
-    Outcome r = validate(k.fixture, k.timeoutSeconds);
+    Outcome r = runBattery(k.fixture, k.timeoutSeconds);
     EXPECT_EQ(r.code, 1) << r.text;
     const std::string l = r.line(k.check);
     ASSERT_FALSE(l.empty()) << "no line for '" << k.check << "' in\n" << r.text;

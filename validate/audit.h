@@ -1,8 +1,8 @@
 // One render of one module library under a scripted input sequence, and the audits the
 // validator and the fuzzer apply to what came out: finite audio, outputs that hold still while
 // their last status says static, and sleep requests only while every output is static.
-#ifndef TOOLS_MODHOST_VALIDATE_AUDIT_H
-#define TOOLS_MODHOST_VALIDATE_AUDIT_H
+#ifndef VALIDATE_AUDIT_H
+#define VALIDATE_AUDIT_H
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@
 #include "host/log_event.h"
 #include "host/patch.h"
 
-namespace modhost {
+namespace validate {
 
 // The plan of one input together with a readable line per segment, so that a failure can
 // name the exact input sequence that led to it.
@@ -106,6 +106,6 @@ Scenario randomScenario(const std::vector<host::PinInfo>& pins, Rng& rng, double
 
 std::string formatValue(double v);
 
-}  // namespace modhost
+}  // namespace validate
 
 #endif

@@ -1,4 +1,4 @@
-#include "tools/modhost/validate_isolate.h"
+#include "validate/isolate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +19,7 @@
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 #endif
 
-namespace modhost {
+namespace validate {
 
 namespace {
 
@@ -118,4 +118,4 @@ IsolatedResult runIsolated(const std::function<std::string()>& work, double time
 
 #endif
 
-}  // namespace modhost
+}  // namespace validate

@@ -1,11 +1,13 @@
-#include "tools/modhost/validate_audit.h"
+#include "validate/audit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
-namespace modhost {
+#include "wavetables/directory.h"
+
+namespace validate {
 
 namespace {
 
@@ -208,14 +210,14 @@ std::string renderAndAudit(host::Host& host, const std::shared_ptr<host::Library
 }
 
 intptr_t linkDirectory() {
-    constexpr size_t kEntries = 21, kSinePoints = 513, kRowFloats = 516, kRows = 256;
+    using namespace wavetables;
     static const auto* directory = [] {
-        auto* dir = new const float*[kEntries];
-        for (size_t e = 0; e < kEntries; ++e) {
-            const size_t n = e == 0 ? kSinePoints : kRows * kRowFloats;
+        auto* dir = new const float*[kDirectoryEntries];
+        for (int e = 0; e < kDirectoryEntries; ++e) {
+            const size_t n = e == 0 ? size_t{kSinePoints} : size_t{kTableFloats};
             auto* t = new float[n];
             for (size_t k = 0; k < n; ++k) {
-                const size_t point = e == 0 ? k % 512 : (k % kRowFloats) % 512;
+                const size_t point = e == 0 ? k % kCyclePoints : (k % kRowFloats) % kCyclePoints;
                 t[k] = static_cast<float>(std::sin(6.283185307179586 * static_cast<double>(point) / 512.0));
             }
             dir[e] = t;
@@ -345,4 +347,4 @@ Scenario randomScenario(const std::vector<host::PinInfo>& pins, Rng& rng, double
     return s;
 }
 
-}  // namespace modhost
+}  // namespace validate

@@ -1,14 +1,14 @@
-// `modhost validate`: the battery every module library must pass before a host loads it into
+// The battery every module library must pass (`modhost validate`) before a host loads it into
 // its own process. Each check runs in a child process (where the platform has fork), so that a
 // crash or a hang of the module is reported as that check's failure instead of ending the run.
-#ifndef TOOLS_MODHOST_VALIDATE_H
-#define TOOLS_MODHOST_VALIDATE_H
+#ifndef VALIDATE_BATTERY_H
+#define VALIDATE_BATTERY_H
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-namespace modhost {
+namespace validate {
 
 struct ValidateOptions {
     uint64_t seed = 1;
@@ -31,6 +31,6 @@ inline int runValidate(const std::string& libraryPath, uint64_t seed, double sec
     return runValidate(libraryPath, options, out);
 }
 
-}  // namespace modhost
+}  // namespace validate
 
 #endif

@@ -1,12 +1,12 @@
 // Runs one piece of work in a child process, so that a crash, a sanitizer abort or a hang of
 // the module under test becomes a reported result instead of the end of the validator.
-#ifndef TOOLS_MODHOST_VALIDATE_ISOLATE_H
-#define TOOLS_MODHOST_VALIDATE_ISOLATE_H
+#ifndef VALIDATE_ISOLATE_H
+#define VALIDATE_ISOLATE_H
 
 #include <functional>
 #include <string>
 
-namespace modhost {
+namespace validate {
 
 struct IsolatedResult {
     bool completed = false;  // the work returned normally (no crash, no hang, no leak)
@@ -19,6 +19,6 @@ struct IsolatedResult {
 IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
                            int heapFill = 0);
 
-}  // namespace modhost
+}  // namespace validate
 
 #endif

@@ -1,0 +1,61 @@
+// The subcommands of modhost. Each adds itself to the command line with its options and help
+// texts, and runs when it was the one chosen: bad input throws host::Error (one line, exit
+// status 2 from main), anything else returns the exit status.
+#ifndef TOOLS_MODHOST_COMMANDS_H
+#define TOOLS_MODHOST_COMMANDS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/modhost/render.h"
+#include "validate/battery.h"
+
+namespace CLI {
+class App;
+}
+
+namespace modhost {
+
+// `modhost info LIB [--json]`: identity, about text and pins.
+struct InfoCommand {
+    explicit InfoCommand(CLI::App& app);
+    bool chosen() const;
+    int run(const std::string& librarySearchPath) const;
+
+    CLI::App* command = nullptr;
+    std::string target;
+    bool json = false;
+};
+
+// `modhost render TARGET [options]`: a library or a JSON patch to an audio file.
+struct RenderCommand {
+    explicit RenderCommand(CLI::App& app);
+    bool chosen() const;
+    int run(const std::string& librarySearchPath);
+
+    CLI::App* command = nullptr;
+    std::string target;
+    RenderOptions options;
+    std::vector<std::string> pins;
+    std::vector<std::string> resumes;
+    double rate = 0;
+    int block = 0;
+    std::string seconds;
+    int64_t samples = -1;
+};
+
+// `modhost validate LIB [--seed N] [--seconds S] [--timeout S]`: the battery.
+struct ValidateCommand {
+    explicit ValidateCommand(CLI::App& app);
+    bool chosen() const;
+    int run(const std::string& librarySearchPath) const;
+
+    CLI::App* command = nullptr;
+    std::string target;
+    validate::ValidateOptions options;
+};
+
+}  // namespace modhost
+
+#endif

@@ -1,0 +1,25 @@
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "host/library.h"
+#include "tools/modhost/commands.h"
+#include "tools/modhost/info.h"
+#include "tools/modhost/library_search.h"
+
+namespace modhost {
+
+InfoCommand::InfoCommand(CLI::App& app) {
+    command = app.add_subcommand("info", "identity, about text and pins of a library");
+    command->add_option("LIB", target, "a library's path or a deliverable's name")->required();
+    command->add_flag("--json", json, "print JSON");
+}
+
+bool InfoCommand::chosen() const { return command->parsed(); }
+
+int InfoCommand::run(const std::string& librarySearchPath) const {
+    printInfo(host::Library::load(findLibraryOrRefuse(target, librarySearchPath)), json, std::cout);
+    return 0;
+}
+
+}  // namespace modhost

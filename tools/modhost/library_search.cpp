@@ -1,0 +1,43 @@
+#include "tools/modhost/library_search.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "host/error.h"
+#include "host/library.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace modhost {
+
+namespace {
+
+std::filesystem::path executableDir(const char* argv0) {
+#if defined(_WIN32)
+    char buffer[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) return std::filesystem::path(buffer).parent_path();
+#else
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.parent_path();
+#endif
+    return std::filesystem::absolute(argv0).parent_path();
+}
+
+}  // namespace
+
+std::string librarySearchPath(const char* argv0) {
+    const auto dir = executableDir(argv0);
+    return (dir.parent_path() / "lib").string() + ";" + dir.string() + ";.";
+}
+
+std::string findLibraryOrRefuse(const std::string& nameOrPath, const std::string& searchPath) {
+    const std::string found = host::findLibrary(nameOrPath, searchPath);
+    if (found.empty()) throw host::Error("unknown library '" + nameOrPath + "'");
+    return found;
+}
+
+}  // namespace modhost

@@ -1,0 +1,85 @@
+#include "validate/battery.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "validate/audit.h"
+#include "validate/export_checks.h"
+#include "validate/isolate.h"
+#include "validate/render_checks.h"
+
+namespace validate {
+
+namespace {
+
+// A check's answer: "" or "ok: NOTE" passes, anything else is the failure.
+bool passed(const std::string& text) { return text.empty() || text.rfind("ok:", 0) == 0; }
+
+struct Check {
+    std::string name;
+    std::function<std::string()> run;
+    double timeoutSeconds;
+};
+
+}  // namespace
+
+int runValidate(const std::string& libraryPath, const ValidateOptions& options, std::ostream& out) {
+    LibraryPtr lib;
+    try {
+        lib = host::Library::load(libraryPath);
+    } catch (const std::exception& e) {
+        out << "FAIL exports: " << e.what() << "\n0 passed, 1 failed\n";
+        return 1;
+    }
+    const uint64_t seed = options.seed;
+    const double t = options.timeoutSeconds;
+    std::vector<Check> checks;
+    auto add = [&](std::string name, std::function<std::string()> run, double timeout) {
+        checks.push_back({std::move(name), std::move(run), timeout});
+    };
+    add("exports: getModuleProperties", [&] { return checkProperties(lib); }, t);
+    add("exports: makeModule", [&] { return checkMakeModule(lib); }, t);
+    add("exports: pin declaration", [&] { return checkPinDeclaration(lib); }, t);
+    add("exports: list texts, ranges and defaults", [&] { return checkTexts(lib); }, t);
+    add("lifecycle: create/open/render/destroy cycles", [&] { return checkCycles(lib, seed); }, t);
+    add("lifecycle: several instances alive in one host", [&] { return checkInstances(lib, seed); }, t);
+    add("lifecycle: instances opened at different rates", [&] { return checkRateSequence(lib); }, t);
+    for (float rate : {8000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 400000.0f})
+        for (int32_t block : {1, 3, 64, 1000, 4096})
+            add("rates: " + formatValue(rate) + " Hz, block " + std::to_string(block) + ", defaults and list steps",
+                [&lib, rate, block] { return checkRates(lib, rate, block); }, t);
+    add("bounds: process writes its own stretch of the outputs only", [&] { return checkStretches(lib, seed); }, t);
+    add("automation: random input changes inside blocks",
+        [&] { return checkAutomation(lib, seed, options.seconds, 0.5, 1, "all"); }, t + options.seconds);
+    for (const Hostile& hv : hostileValues())
+        add("hostile: " + hv.name + " on every audio input", [&lib, hv, seed] { return checkHostile(lib, hv, seed); }, t);
+    add("hostile: values just outside each range", [&] { return checkJustOutside(lib, seed); }, t);
+    add("hostile: list values outside the list", [&] { return checkListOutside(lib); }, t);
+    add("status: output unchanged from status 1 until status 2",
+        [&] { return checkAutomation(lib, seed + 1, 0.0, 0.7, 16, "status"); }, t);
+    add("status: sleep requested only while every output is static",
+        [&] { return checkAutomation(lib, seed + 2, 0.0, 0.7, 16, "sleep"); }, t);
+    add("determinism: one patch rendered twice gives the same samples and events",
+        [&] { return checkDeterminism(lib, seed, t / 2); }, t);
+
+    int pass = 0, fail = 0;
+    for (const Check& c : checks) {
+        IsolatedResult r = runIsolated(c.run, c.timeoutSeconds);
+        if (r.completed && passed(r.text)) {
+            ++pass;
+            out << "PASS " << c.name;
+            if (!r.text.empty()) out << " (" << r.text.substr(3 + (r.text.size() > 3 && r.text[3] == ' ')) << ")";
+            out << "\n";
+        } else {
+            ++fail;
+            out << "FAIL " << c.name << ": " << r.text << "\n";
+        }
+        out.flush();
+    }
+    out << pass << " passed, " << fail << " failed\n";
+    return fail == 0 ? 0 : 1;
+}
+
+}  // namespace validate

@@ -1,0 +1,188 @@
+#include "validate/export_checks.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "host/error.h"
+#include "host/pin_text.h"
+
+namespace validate {
+
+namespace {
+
+bool allZero(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t k = 0; k < n; ++k)
+        if (b[k] != 0) return false;
+    return true;
+}
+
+std::string str(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+
+}  // namespace
+
+std::string checkProperties(const LibraryPtr& lib) {
+    SEModuleProperties rec;
+    std::memset(&rec, 0xA5, sizeof rec);
+    const SEModuleProperties before = rec;
+    const int32_t r = lib->getModuleProperties()(0, &rec);
+    if (r != 1) return "getModuleProperties(0) returned " + std::to_string(r) + ", not 1";
+    if (rec.id1 == nullptr || rec.id2 == nullptr || rec.about == nullptr)
+        return "getModuleProperties(0) left an identity text or the about text unset";
+    if (str(rec.id1).empty() || str(rec.id2).empty()) return "an identity string is empty";
+    if (rec.reserved12 != before.reserved12 || rec.reserved16 != before.reserved16)
+        return "getModuleProperties(0) wrote the fields at offsets 12/16 it must leave alone";
+    if (rec.flags != 2240 && rec.flags != 2230)
+        return "flags word " + std::to_string(rec.flags) + " is neither 2240 nor 2230";
+    const std::string about = str(rec.about);
+    const size_t nl = about.find('\n');
+    if (nl == std::string::npos || nl == 0 || about.compare(nl + 1, 4, "Ver:") != 0)
+        return "about text does not start with a title line and a \"Ver:\" line";
+    for (int32_t index : {1, 2, -1, 1000}) {
+        std::memset(&rec, 0x5A, sizeof rec);
+        const SEModuleProperties untouched = rec;
+        const int32_t a = lib->getModuleProperties()(index, &rec);
+        if (a != 0) return "getModuleProperties(" + std::to_string(index) + ") returned " + std::to_string(a);
+        if (std::memcmp(&rec, &untouched, sizeof rec) != 0)
+            return "getModuleProperties(" + std::to_string(index) + ") wrote into the record";
+    }
+    return "";
+}
+
+std::string checkMakeModule(const LibraryPtr& lib) {
+    const std::pair<int32_t, int32_t> refused[] = {{1, 1}, {1, 2}, {-1, 1}, {0, 3}, {0, 0}, {0, -1}, {0, 4}};
+    for (auto [index, type] : refused)
+        if (lib->makeModule()(index, type, &bareHost, nullptr) != nullptr)
+            return "makeModule(" + std::to_string(index) + ", " + std::to_string(type) + ") did not return null";
+    for (int k = 0; k < 20; ++k) {
+        SEModuleRecord* m = makeBare(lib);
+        if (m == nullptr) return "makeModule(0, 1) returned null";
+        if (m->magic != SE_RECORD_MAGIC || m->dispatch == nullptr || m->process == nullptr || m->event == nullptr)
+            return "makeModule(0, 1) returned a record without its magic word or operations";
+        if (k % 2 == 1) {  // destroyed after open, and (even k) straight after creation
+            m->dispatch(m, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
+            m->dispatch(m, SE_OP_SET_BLOCK_SIZE, 0, 256, nullptr, 0.0f);
+            m->dispatch(m, SE_OP_OPEN, 0, 0, nullptr, 0.0f);
+        }
+        destroyRecord(m);
+        auto* g = static_cast<SEModuleRecord*>(lib->makeModule()(0, 2, &bareHost, nullptr));
+        if (g == nullptr || g->dispatch == nullptr) return "makeModule(0, 2) returned no GUI record";
+        destroyRecord(g);  // GUI opcode 1 destroys it
+    }
+    return "";
+}
+
+std::string checkPinDeclaration(const LibraryPtr& lib) {
+    SEModuleRecord* r = makeBare(lib);
+    if (r == nullptr) return "makeModule(0, 1) returned null";
+    r->dispatch(r, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
+    r->dispatch(r, SE_OP_SET_BLOCK_SIZE, 0, 64, nullptr, 0.0f);
+    std::string fault;
+    int count = 0;
+    int outputs = 0;
+    auto declare = [&](int32_t index, SEPinProperties& p) {
+        std::memset(&p, 0, sizeof p);
+        return r->dispatch(r, SE_OP_PIN_PROPERTIES, index, 0, &p, 0.0f);
+    };
+    for (int32_t i = 0; i < 4096 && fault.empty(); ++i) {
+        SEPinProperties p;
+        if (declare(i, p) == 0) {
+            if (!allZero(&p, sizeof p)) fault = "declaration of index " + std::to_string(i) + " returned false but wrote the record";
+            count = i;
+            break;
+        }
+        const std::string where = "pin " + std::to_string(i) + " (" + str(p.name) + ")";
+        if (p.direction != SE_DIR_IN && p.direction != SE_DIR_OUT && p.direction != SE_DIR_PARAMETER)
+            fault = where + ": direction code " + std::to_string(p.direction);
+        else if (p.datatype != SE_DT_LIST && p.datatype != SE_DT_FSAMPLE && p.datatype != SE_DT_LINK)
+            fault = where + ": datatype code " + std::to_string(p.datatype);
+        else if (p.variableAddress == nullptr)
+            fault = where + ": no bound member";
+        else if (p.name == nullptr && p.direction != SE_DIR_PARAMETER)
+            fault = where + ": no name";
+        else if (p.flags != 0 && p.flags != SE_PIN_FLAG_512)
+            fault = where + ": flags " + std::to_string(p.flags);
+        SEPinProperties again;
+        declare(i, again);
+        if (fault.empty() && std::memcmp(&p, &again, sizeof p) != 0)
+            fault = where + ": a second declaration answered differently";
+        if (p.direction == SE_DIR_OUT && p.datatype == SE_DT_FSAMPLE) ++outputs;
+        if (i == 4095) fault = "pin declaration answers true for 4096 indices";
+    }
+    // Contiguous: nothing past the first false, nor below 0.
+    for (int32_t i : {count + 1, count + 2, count + 7, count + 64, count + 1000, -1, -2}) {
+        if (!fault.empty()) break;
+        SEPinProperties p;
+        if (declare(i, p) != 0 || !allZero(&p, sizeof p))
+            fault = "pin declaration answers or writes for index " + std::to_string(i) +
+                    " although index " + std::to_string(count) + " ended the table";
+    }
+    if (fault.empty() && outputs == 0) fault = "no audio output pin";
+    destroyRecord(r);
+    if (!fault.empty()) return fault;
+    return "ok: " + std::to_string(count) + " pins";
+}
+
+std::string checkTexts(const LibraryPtr& lib) {
+    SEModuleRecord* r = makeBare(lib);
+    if (r == nullptr) return "makeModule(0, 1) returned null";
+    std::vector<SEPinProperties> raw;
+    for (int32_t i = 0; i < 4096; ++i) {
+        SEPinProperties p;
+        std::memset(&p, 0, sizeof p);
+        if (r->dispatch(r, SE_OP_PIN_PROPERTIES, i, 0, &p, 0.0f) == 0) break;
+        raw.push_back(p);
+    }
+    std::string fault;
+    for (size_t i = 0; i < raw.size() && fault.empty(); ++i) {
+        const SEPinProperties& p = raw[i];
+        const std::string where = "pin " + std::to_string(i) + " (" + str(p.name) + ")";
+        const std::string def = str(p.defaultValue), list = str(p.listOrRange);
+        if (p.datatype == SE_DT_LIST) {
+            std::vector<host::ListEntry> entries;
+            try {
+                entries = host::parseListText(list);
+            } catch (const host::Error& e) {
+                fault = where + ": list text \"" + list + "\": " + e.what();
+                break;
+            }
+            if (entries.empty()) fault = where + ": empty list";
+            for (const auto& e : entries)
+                if (e.text.empty() || e.text.front() == ' ' || e.text.back() == ' ')
+                    fault = where + ": list entry \"" + e.text + "\" is empty or has spaces around it";
+            if (fault.empty() && p.defaultValue != nullptr) {
+                auto v = host::parseNumber(def);
+                bool found = false;
+                for (const auto& e : entries) found = found || (v && *v == e.value);
+                if (!found) fault = where + ": default \"" + def + "\" is no value of the list \"" + list + "\"";
+            }
+        } else if (p.datatype == SE_DT_FSAMPLE) {
+            std::optional<double> d;
+            if (!def.empty()) {  // an empty default text counts as none
+                d = host::parseNumber(def);
+                if (!d || !std::isfinite(*d)) fault = where + ": default \"" + def + "\" is not a number";
+            }
+            if (fault.empty() && p.listOrRange != nullptr) {
+                std::vector<double> v;
+                std::stringstream s(list);
+                std::string item;
+                while (std::getline(s, item, ',')) {
+                    auto x = host::parseNumber(item);
+                    if (!x) break;
+                    v.push_back(*x);
+                }
+                if (v.size() != 4 || v[0] != v[2] || v[1] != v[3] || !(v[0] > v[1]))
+                    fault = where + ": range \"" + list + "\" is not \"upper,lower,upper,lower\"";
+                else if (d && (*d > v[0] || *d < v[1]))
+                    fault = where + ": default " + def + " lies outside its range " + list;
+            }
+        }
+    }
+    destroyRecord(r);
+    return fault;
+}
+
+}  // namespace validate
