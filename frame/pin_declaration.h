@@ -44,9 +44,11 @@ inline void listPin(SEPinProperties* p, int16_t* variable, const char* name,
     declarePin(p, variable, direction, SE_DT_LIST, name, defaultValue, list, 0);
 }
 
-// A link pin bound to a pointer-sized member.
-inline void linkPin(SEPinProperties* p, intptr_t* variable, const char* name) {
-    declarePin(p, variable, SE_DIR_IN, SE_DT_LINK, name, nullptr, nullptr, 0);
+// A link pin bound to a pointer-sized member: an input reads the value the host copies in, an
+// output's module writes it and transmits a status on the pin (kit/se_abi.h).
+inline void linkPin(SEPinProperties* p, intptr_t* variable, const char* name,
+                    int32_t direction = SE_DIR_IN) {
+    declarePin(p, variable, direction, SE_DT_LINK, name, nullptr, nullptr, 0);
 }
 
 }  // namespace frame

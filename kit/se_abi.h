@@ -41,6 +41,16 @@ enum SEPinStatus { SE_STATUS_STATIC = 0, SE_STATUS_ONE_OFF = 1, SE_STATUS_STREAM
 
 enum SEDirection { SE_DIR_IN = 0, SE_DIR_OUT = 1, SE_DIR_PARAMETER = 3 };
 enum SEDataType { SE_DT_LIST = 0, SE_DT_FSAMPLE = 5, SE_DT_LINK = 8 };
+
+// Links (SE_DT_LINK): a pin bound to a pointer-sized member (intptr_t) carrying an address
+// from one module to another, such as a table directory. A link output's module writes the
+// value into the pin's member and transmits a status on the pin (SE_REQ_OUTPUT_STATUS, from
+// open as well). The host then copies the member's value into the member of every link input
+// wired to it and delivers that input's status change (an event of kind 0) at the same clock,
+// before the receiver's next process call; a later transmission is delivered the same way,
+// and when the source goes away the input receives 0 the same way. A link input is connected
+// (SE_REQ_PIN_CONNECTED) from before its module's open; a module reads its current value at
+// every use and never through 0.
 enum { SE_PIN_FLAG_512 = 512 };
 
 typedef intptr_t (*SEHostCallback)(struct SEModuleRecord* module, int32_t request, intptr_t index,

@@ -8,6 +8,7 @@
 #include "validate/audit.h"
 #include "validate/export_checks.h"
 #include "validate/isolate.h"
+#include "validate/link_check.h"
 #include "validate/render_checks.h"
 
 namespace validate {
@@ -43,6 +44,8 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
     add("exports: makeModule", [&] { return checkMakeModule(lib); }, t);
     add("exports: pin declaration", [&] { return checkPinDeclaration(lib); }, t);
     add("exports: list texts, ranges and defaults", [&] { return checkTexts(lib); }, t);
+    add("links: a link output carries a table directory the oscillators can read",
+        [&] { return checkLinkOutputs(lib); }, t);
     add("lifecycle: create/open/render/destroy cycles", [&] { return checkCycles(lib, seed); }, t);
     add("lifecycle: several instances alive in one host", [&] { return checkInstances(lib, seed); }, t);
     add("lifecycle: instances opened at different rates", [&] { return checkRateSequence(lib); }, t);

@@ -109,7 +109,7 @@ std::string checkPinDeclaration(const LibraryPtr& lib) {
         declare(i, again);
         if (fault.empty() && std::memcmp(&p, &again, sizeof p) != 0)
             fault = where + ": a second declaration answered differently";
-        if (p.direction == SE_DIR_OUT && p.datatype == SE_DT_FSAMPLE) ++outputs;
+        if (p.direction == SE_DIR_OUT && (p.datatype == SE_DT_FSAMPLE || p.datatype == SE_DT_LINK)) ++outputs;
         if (i == 4095) fault = "pin declaration answers true for 4096 indices";
     }
     // Contiguous: nothing past the first false, nor below 0.
@@ -120,7 +120,7 @@ std::string checkPinDeclaration(const LibraryPtr& lib) {
             fault = "pin declaration answers or writes for index " + std::to_string(i) +
                     " although index " + std::to_string(count) + " ended the table";
     }
-    if (fault.empty() && outputs == 0) fault = "no audio output pin";
+    if (fault.empty() && outputs == 0) fault = "no output pin (audio or link)";
     destroyRecord(r);
     if (!fault.empty()) return fault;
     return "ok: " + std::to_string(count) + " pins";

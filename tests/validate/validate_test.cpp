@@ -89,7 +89,8 @@ const FaultCase kFaultCases[] = {
     FaultCase{"pin_gap", "exports: pin declaration", "index 4", 120},
     FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
     FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
-    FaultCase{"clock_noise", "determinism:", "differ", 120}
+    FaultCase{"clock_noise", "determinism:", "differ", 120},
+    FaultCase{"bad_link", "links:", "differs at float", 120}
 #if defined(__SANITIZE_ADDRESS__)
     // Only the leak sanitizer sees a leak.
     , FaultCase{"leak", "exports: makeModule", "memory leaked", 120}

@@ -26,7 +26,8 @@ enum Fault {
     kCrashOnList = 6,    // dereferences null for list entry 2
     kHangOnNan = 7,      // never returns once In is NaN
     kClockNoise = 8,     // output depends on the wall clock
-    kLeak = 9            // allocates at open and never frees
+    kLeak = 9,           // allocates at open and never frees
+    kBadLink = 10        // a link output whose directory holds zeros instead of the tables
 };
 
 class Module : public frame::ModuleFrame {
@@ -37,6 +38,11 @@ public:
         ModuleFrame::open();
         outputPin = getPin(2);
         if (FAULT == kLeak) leaked = new float[16]();
+        if (FAULT == kBadLink) {
+            for (auto& entry : directory) entry = zeros;
+            link = reinterpret_cast<intptr_t>(directory);
+            getPin(3)->transmitStatus(SampleClock(), SE_STATUS_ONE_OFF);
+        }
     }
 
     bool getPinProperties(int32_t index, SEPinProperties* p) override {
@@ -44,6 +50,7 @@ public:
         case 0: frame::audioIn(p, &in, "In", "0", "10,-10,10,-10"); return true;
         case 1: frame::listPin(p, &gain, "Gain", "1", "Half,One,Two"); return true;
         case 2: frame::audioOut(p, &out, "Out"); return true;
+        case 3: if (FAULT == kBadLink) { frame::linkPin(p, &link, "Link", SE_DIR_OUT); return true; } return false;
         case 4: if (FAULT == kPinGap) { frame::audioIn(p, &in, "Ghost", "0"); return true; } return false;
         default: return false;
         }
@@ -87,6 +94,9 @@ private:
     bool streaming = false;
     bool armed = false;
     float* leaked = nullptr;
+    intptr_t link = 0;
+    const float* directory[21] = {};
+    static inline const float zeros[256 * 516] = {};
 };
 
 }  // namespace
