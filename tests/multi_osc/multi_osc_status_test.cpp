@@ -238,6 +238,7 @@ TEST(MultiOscExamples, ChordPatchNamesRealPinsAndEntries) {
     ASSERT_TRUE(file.good());
     const auto patch = nlohmann::json::parse(file);
     for (const auto& [name, m] : patch["modules"].items()) {
+        if (!m.contains("pins")) continue;  // the table link has none
         Rig rig(m["library"].get<std::string>());
         for (const auto& [pinName, value] : m["pins"].items()) {
             const auto& info = rig.module.pins()[rig.pin(pinName)];
