@@ -12,7 +12,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-fuzz dll dist demo test test-native test-asan test-wine test-fuzz fuzz bench clean
+.PHONY: setup build build-asan build-fuzz dll dist demo test test-native test-asan test-wine test-fuzz fuzz bench bench-peers clean
 
 setup:
 	@scripts/setup.sh
@@ -70,6 +70,10 @@ test: test-native test-asan test-wine test-fuzz
 
 bench: build
 	@$(BUILD)/bin/zr_bench
+
+# Other projects' routines doing our modules' jobs (STK, Faust, a block memcpy), timed alike.
+bench-peers: build
+	@$(BUILD)/bin/zr_bench_peers
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

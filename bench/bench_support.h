@@ -3,13 +3,11 @@
 #ifndef BENCH_BENCH_SUPPORT_H
 #define BENCH_BENCH_SUPPORT_H
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "bench/block_timing.h"
 #include "host/host.h"
 #include "host/patch.h"
 
@@ -36,13 +34,9 @@ struct BenchRig {
             benchmark::ClobberMemory();
         }
         state.SetItemsProcessed(state.iterations() * count);
-        state.counters["ns_per_sample"] = benchmark::Counter(
-            static_cast<double>(state.iterations() * count),
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ns_per_sample"] = nsPerSample(state.iterations() * count);
     }
 };
-
-inline float sineAt(int64_t c) { return 0.5f * std::sin(0.0576f * static_cast<float>(c)); }
 
 }  // namespace zrbench
 
