@@ -256,6 +256,8 @@ void Instance::fillOwnInputs(int64_t start, int32_t count) {
             const Signal& sig = plan[k].signal;
             if (sig.kind == Signal::Kind::Constant) {
                 std::fill(buf + (segStart - start), buf + (segEnd - start), sig.value);
+            } else if (sig.fill) {
+                sig.fill(segStart, buf + (segStart - start), static_cast<int32_t>(segEnd - segStart));
             } else {
                 for (int64_t c = segStart; c < segEnd; ++c) buf[c - start] = sig.stream(c);
             }

@@ -2,8 +2,9 @@
 """Renders a fixed set of patches with the Linux modhost and with modhost.exe under Wine and
 compares the two renders of each (compare_renders.py). Fails when a patch fails to render on
 either side (a DLL that does not load, a missing export), when the event logs differ, when a
-sample differs by more than the tolerance, or when a deliverable of the Windows build is
-played by no patch (add one to tests/wine/patches/ as each module lands).
+sample differs by more than the tolerance (by anything at all, in a patch marked
+"compare": "exact"), or when a deliverable of the Windows build is played by no patch (add
+one to tests/wine/patches/ as each module lands).
 
 Wine runs in a fresh prefix in a temporary directory, without a display, with its server
 started once and stopped at the end, whatever happens in between.
@@ -34,6 +35,13 @@ def libraries_of(patch_path):
     with open(patch_path) as f:
         patch = json.load(f)
     return {m["library"] for m in patch.get("modules", {}).values()}
+
+
+def must_be_exact(patch_path):
+    # "compare": "exact": every sample bit for bit, no tolerance (the host's own test signals,
+    # which both builds compute without the maths library).
+    with open(patch_path) as f:
+        return json.load(f).get("compare") == "exact"
 
 
 def reads_wav(patch_path):
@@ -203,6 +211,8 @@ def main():
                 base + ".linux.f32", base + ".linux.jsonl", base + ".win32.f32", base + ".win32.jsonl")
             print(f"{name}: {count} samples, {differing} differ, largest difference {largest:.3g}")
             faults.extend(f"{name}: {f}" for f in patch_faults)
+            if differing and must_be_exact(patch):
+                faults.append(f"{name}: {differing} samples differ, where every one must be identical")
 
         faults.extend(check_wav_refused(rel(a.win_modhost), rel(patches[0]), work, wine.env))
 

@@ -9,13 +9,12 @@
 
 #include "host/error.h"
 #include "host/pin_text.h"
+#include "host/signal_shapes.h"
 #include "tools/modhost/audio_io.h"
 
 namespace modhost {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
@@ -36,14 +35,6 @@ double number(const std::string& text, const std::string& what) {
     std::optional<double> v = host::parseNumber(text);
     if (!v || !std::isfinite(*v)) throw host::Error(what + ": '" + text + "' is not a number");
     return *v;
-}
-
-// splitmix64: a well-mixed 64-bit value per clock, so noise: needs no state.
-uint64_t mix(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
 }
 
 // A stream description, or nullopt if the text is not one. Levels are panel units (sample = /10).
@@ -79,37 +70,19 @@ std::optional<host::Signal> parseStream(const std::string& text, const std::stri
     };
     if (kind == "sine") {
         need(2, 3, "sine:HZ:AMP[:OFFSET]");
-        const double hz = arg(0), amp = arg(1) / 10, offset = args.size() > 2 ? arg(2) / 10 : 0.0;
-        return host::Signal::streaming([=](int64_t c) {
-            const double cycles = static_cast<double>(c) * hz / rate;
-            return static_cast<float>(amp * std::sin(kTwoPi * (cycles - std::floor(cycles))) + offset);
-        });
+        return host::sineSignal(arg(0), arg(1) / 10, args.size() > 2 ? arg(2) / 10 : 0.0, rate);
     }
     if (kind == "ramp") {
         need(2, 2, "ramp:FROM:TO");
-        const double from = arg(0) / 10, to = arg(1) / 10;
-        const double span = clock.totalSamples > 1 ? static_cast<double>(clock.totalSamples - 1) : 1.0;
-        return host::Signal::streaming([=](int64_t c) {
-            return static_cast<float>(from + (to - from) * (static_cast<double>(c) / span));
-        });
+        return host::rampSignal(arg(0) / 10, arg(1) / 10, clock.totalSamples);
     }
     if (kind == "square") {
         need(3, 3, "square:HZ:LOW:HIGH");
-        const double hz = arg(0), low = arg(1) / 10, high = arg(2) / 10;
-        return host::Signal::streaming([=](int64_t c) {
-            const double cycles = static_cast<double>(c) * hz / rate;
-            return static_cast<float>(cycles - std::floor(cycles) < 0.5 ? high : low);
-        });
+        return host::squareSignal(arg(0), arg(1) / 10, arg(2) / 10, rate);
     }
     if (kind == "noise") {
         need(1, 2, "noise:AMP[:SEED]");
-        const double amp = arg(0) / 10;
-        const uint64_t seed = args.size() > 1 ? static_cast<uint64_t>(arg(1)) : 1;
-        return host::Signal::streaming([=](int64_t c) {
-            const uint64_t r = mix(seed * 0x100000001B3ull ^ static_cast<uint64_t>(c));
-            const double u = static_cast<double>(r >> 11) * (1.0 / 9007199254740992.0);  // [0,1)
-            return static_cast<float>(amp * (2.0 * u - 1.0));
-        });
+        return host::noiseSignal(arg(0) / 10, args.size() > 1 ? static_cast<uint64_t>(arg(1)) : 1);
     }
     return std::nullopt;
 }
