@@ -98,33 +98,65 @@ void Patch::renderBlock(int32_t count) {
     clock_ += count;
 }
 
-RenderResult Patch::render(int64_t samples, const std::vector<OutputRef>& outputs) {
-    if (samples < 0) throw Error("negative length");
-    open();
-    RenderResult result;
+std::vector<std::pair<Instance*, int>> Patch::taps(const std::vector<OutputRef>& outputs) {
     std::vector<std::pair<Instance*, int>> taps;
     for (const OutputRef& o : outputs) {
         Instance& m = module(o.module);
         if (o.pin < 0 || o.pin >= static_cast<int>(m.pins().size()) || !m.pins()[static_cast<size_t>(o.pin)].isAudio())
             throw Error("module '" + o.module + "' has no audio pin " + std::to_string(o.pin));
         taps.emplace_back(&m, o.pin);
-        result.channelNames.push_back(o.module + ":" + m.pins()[static_cast<size_t>(o.pin)].name);
-        result.channels.emplace_back();
-        result.channels.back().reserve(static_cast<size_t>(samples));
     }
+    return taps;
+}
+
+std::vector<std::string> Patch::channelNames(const std::vector<OutputRef>& outputs) {
+    std::vector<std::string> names;
+    for (const auto& [m, pin] : taps(outputs)) names.push_back(m->name() + ":" + m->pins()[static_cast<size_t>(pin)].name);
+    return names;
+}
+
+RenderResult Patch::render(int64_t samples, const std::vector<OutputRef>& outputs) {
+    if (samples < 0) throw Error("negative length");
+    open();
+    RenderResult result;
+    const auto tapped = taps(outputs);
+    result.channelNames = channelNames(outputs);
+    result.channels.resize(tapped.size());
+    for (auto& c : result.channels) c.reserve(static_cast<size_t>(samples));
     const size_t firstEvent = events_.size();
     int64_t done = 0;
     while (done < samples) {
         const auto count = static_cast<int32_t>(std::min<int64_t>(blockSize_, samples - done));
         renderBlock(count);
-        for (size_t k = 0; k < taps.size(); ++k) {
-            const float* b = taps[k].first->buffer(taps[k].second);
+        for (size_t k = 0; k < tapped.size(); ++k) {
+            const float* b = tapped[k].first->buffer(tapped[k].second);
             result.channels[k].insert(result.channels[k].end(), b, b + count);
         }
         done += count;
     }
     result.events.assign(events_.begin() + static_cast<std::ptrdiff_t>(firstEvent), events_.end());
     return result;
+}
+
+void Patch::stream(int64_t samples, const std::vector<OutputRef>& outputs, RenderSink& sink) {
+    if (samples < 0) throw Error("negative length");
+    open();
+    const auto tapped = taps(outputs);
+    std::vector<const float*> channels(tapped.size());
+    // Events from before this render are not this render's.
+    events_.clear();
+    int64_t done = 0;
+    while (done < samples) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(blockSize_, samples - done));
+        renderBlock(count);
+        for (size_t k = 0; k < tapped.size(); ++k) channels[k] = tapped[k].first->buffer(tapped[k].second);
+        sink.samples(channels, count);
+        if (!events_.empty()) {
+            sink.events(events_);
+            events_.clear();
+        }
+        done += count;
+    }
 }
 
 std::vector<OutputRef> Patch::allOutputs() const {

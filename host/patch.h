@@ -26,6 +26,16 @@ struct RenderResult {
     std::vector<LogEvent> events;
 };
 
+// Where a streaming render hands what it renders, as it goes: after each block, the block's
+// samples of the requested outputs (one pointer per output, `count` samples each, valid during
+// the call only), then the events logged during the block, in order.
+class RenderSink {
+public:
+    virtual ~RenderSink() = default;
+    virtual void samples(const std::vector<const float*>& channels, int32_t count) = 0;
+    virtual void events(const std::vector<LogEvent>& events) = 0;
+};
+
 class Patch {
 public:
     static constexpr int32_t kMaxBlock = 8192;
@@ -59,12 +69,19 @@ public:
     void renderBlock(int32_t count);
     // Renders `samples` samples from the current clock, keeping the requested outputs.
     RenderResult render(int64_t samples, const std::vector<OutputRef>& outputs);
+    // Renders `samples` samples from the current clock into `sink`, block by block, keeping
+    // nothing: the events it hands on leave events(), so memory stays flat however long the
+    // render. An exception from the sink stops the render there.
+    void stream(int64_t samples, const std::vector<OutputRef>& outputs, RenderSink& sink);
+    // "module:Pin" of each output, checked; throws host::Error for a pin that is no audio pin.
+    std::vector<std::string> channelNames(const std::vector<OutputRef>& outputs);
     // Every output pin of every module, in module order then pin order.
     std::vector<OutputRef> allOutputs() const;
 
     std::vector<LogEvent>& events() { return events_; }
 
 private:
+    std::vector<std::pair<Instance*, int>> taps(const std::vector<OutputRef>& outputs);
     void order();
     std::pair<Instance*, int> parseEnd(const std::string& end);
 

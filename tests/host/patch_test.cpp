@@ -86,4 +86,40 @@ TEST(Patch, SharedBlocksLiveWithTheHost) {
     EXPECT_EQ(h.sharedBlock("Y", -1.0f, 10).first, nullptr);
 }
 
+// A streaming render hands on, block by block, what a kept render returns: the same samples
+// and the same events in the same order, a short last block included; and it keeps no events.
+TEST(Patch, StreamingGivesWhatAKeptRenderGives) {
+    struct Collect : host::RenderSink {
+        std::vector<std::vector<float>> channels;
+        std::vector<host::LogEvent> logged;
+        std::vector<int32_t> counts;
+        void samples(const std::vector<const float*>& c, int32_t count) override {
+            channels.resize(c.size());
+            for (size_t k = 0; k < c.size(); ++k) channels[k].insert(channels[k].end(), c[k], c[k] + count);
+            counts.push_back(count);
+        }
+        void events(const std::vector<host::LogEvent>& e) override { logged.insert(logged.end(), e.begin(), e.end()); }
+    };
+    auto setUp = [](Chain& c) {
+        c.patch.wire("a:Out", "b:Signal_In");
+        c.a.setInput(0, host::streamPlan([](int64_t t) { return 0.01f * static_cast<float>(t % 37); }));
+        // Statuses mid-block: b turns static at 100 and streams again at 1000 (a level stream).
+        c.b.setInput(1, {{0, Signal::constant(0.5f)}, {100, Signal::constant(0.0f)},
+                         {1000, Signal::streaming([](int64_t t) { return 0.001f * static_cast<float>(t % 50); })}});
+    };
+    Chain kept, streamed;
+    setUp(kept);
+    setUp(streamed);
+    const std::vector<host::OutputRef> outs = {{"a", 3}, {"b", 3}};
+    const host::RenderResult r = kept.patch.render(2000, outs);
+    Collect sink;
+    streamed.patch.stream(2000, outs, sink);
+    EXPECT_EQ(sink.channels, r.channels);
+    EXPECT_EQ(sink.logged, r.events);
+    EXPECT_FALSE(r.events.empty());
+    EXPECT_EQ(sink.counts.size(), 32u);  // 31 blocks of 64 and one of 16
+    EXPECT_EQ(sink.counts.back(), 16);
+    EXPECT_TRUE(streamed.patch.events().empty());
+}
+
 }  // namespace

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -127,5 +130,69 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"render vol_add --seconds -1", "negative"},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/cycle.json", "cycle"},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/out_to_out.json", "it is an output"}));
+
+// A render whose file cannot take more (a disk that is full) stops there: one line naming the
+// file, exit status 2, and nothing left at the path.
+TEST(ModhostStreams, AFullDiskStopsTheRenderAndLeavesNoFile) {
+    for (const char* ext : {".f32", ".wav"}) {
+        const fs::path out = scratch(std::string("full") + ext);
+        fs::remove(out);
+        fs::create_symlink("/dev/full", out);
+        Outcome r = modhost("render vol_add --pin Signal_In=sine:440:5 --seconds 10 --out " + out.string());
+        EXPECT_EQ(r.status, 2) << ext << ": " << r.output;
+        EXPECT_NE(r.output.find("cannot write '" + out.string() + "'"), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << ext;
+    }
+}
+
+// The files' folder removed while the render writes: the render notices within a second or
+// so of audio, says which file is gone and stops with exit status 2.
+TEST(ModhostStreams, AFolderRemovedDuringTheRenderStopsIt) {
+    const fs::path dir = scratch("vanishing"), err = scratch("vanishing.err");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path out = dir / "x.f32";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FILE* e = std::freopen(err.c_str(), "w", stderr);
+        (void)e;
+        const std::string bin = std::string(ZR_BIN_DIR) + "/modhost";
+        // An hour of audio: seconds of work, long enough to remove the folder in the middle.
+        execl(bin.c_str(), "modhost", "render", "vol_add", "--pin", "Signal_In=sine:440:5", "--seconds", "3600",
+              "--out", out.c_str(), "--events", (dir / "x.jsonl").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Polls `ready` (called once per round) for up to `seconds`; its last answer.
+    auto waitFor = [&](auto ready, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            if (ready()) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    EXPECT_TRUE(waitFor([&] {
+        std::error_code ec;
+        const auto size = fs::file_size(out, ec);
+        return !ec && size > 0;
+    }, 20));
+    fs::remove_all(dir);
+    int status = 0;
+    const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the render went on after its folder was removed";
+    std::ifstream in(err);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << text;
+    EXPECT_NE(text.find("cannot write '" + out.string() + "': the file is gone"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
 
 }  // namespace

@@ -2,6 +2,8 @@
 #ifndef TOOLS_MODHOST_AUDIO_IO_H
 #define TOOLS_MODHOST_AUDIO_IO_H
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,12 +12,37 @@ namespace modhost {
 // One channel of a WAV file, as sample values. Throws host::Error if unreadable.
 std::vector<float> readWavChannel(const std::string& path, int channel);
 
-// Writes channels (all the same length) by the file's extension: ".wav" or ".f32"
-// (little-endian floats, channels interleaved). Throws host::Error; leaves no partial file.
-void writeAudio(const std::string& path, const std::vector<std::vector<float>>& channels, float sampleRate);
-
 // Throws host::Error when the path's extension names no format this build writes.
 void checkAudioPath(const std::string& path);
+
+// Writes a render as it comes, block by block, by the file's extension: ".wav" (32-bit float,
+// one channel per output) or ".f32" (little-endian floats, channels interleaved). Whatever
+// goes wrong (the disk is full, the file or its folder vanishes) throws host::Error naming the
+// file and removes what was written; so does a writer destroyed before finish().
+class AudioWriter {
+public:
+    AudioWriter(const std::string& path, int channels, float sampleRate);
+    ~AudioWriter();
+    AudioWriter(const AudioWriter&) = delete;
+    AudioWriter& operator=(const AudioWriter&) = delete;
+
+    void write(const std::vector<const float*>& channels, int32_t count);
+    // Completes the file (a WAV's header takes its length here).
+    void finish();
+    const std::string& path() const { return path_; }
+
+private:
+    [[noreturn]] void fail(const std::string& why);
+    void close();
+
+    std::string path_;
+    int channels_;
+    bool wav_;
+    FILE* raw_ = nullptr;
+    void* sound_ = nullptr;  // SNDFILE*, where the build has libsndfile
+    std::vector<float> interleaved_;
+    bool finished_ = false;
+};
 
 }  // namespace modhost
 

@@ -26,23 +26,84 @@ std::shared_ptr<host::Library> loadLibrary(const std::string& nameOrPath, const 
     return host::Library::load(found);
 }
 
-void writeEvents(const std::string& path, const std::vector<host::LogEvent>& events) {
-    std::ofstream out(path, std::ios::binary);  // "\n" line ends on every platform
-    if (!out) throw host::Error("cannot write '" + path + "'");
-    for (const host::LogEvent& e : events) out << host::toJsonLine(e) << '\n';
-    out.close();
-    if (!out) {
-        std::filesystem::remove(path);
-        throw host::Error("cannot write '" + path + "'");
+// The event log as JSON Lines, one line per event as it happens; on a failure the file is
+// removed and host::Error names it.
+class EventWriter {
+public:
+    explicit EventWriter(const std::string& path) : path_(path), out_(path, std::ios::binary) {
+        if (!out_) throw host::Error("cannot write '" + path + "'");
     }
-}
+    ~EventWriter() {
+        if (finished_) return;
+        out_.close();
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    void write(const std::vector<host::LogEvent>& events) {
+        for (const host::LogEvent& e : events) out_ << host::toJsonLine(e) << '\n';  // "\n" on every platform
+        if (!out_) fail();
+    }
+    void finish() {
+        out_.close();
+        std::error_code ec;
+        if (!out_ || !std::filesystem::exists(path_, ec)) fail();
+        finished_ = true;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    [[noreturn]] void fail() {
+        out_.close();
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+        finished_ = true;
+        throw host::Error("cannot write '" + path_ + "'");
+    }
+    std::string path_;
+    std::ofstream out_;
+    bool finished_ = false;
+};
+
+// The render's two files, fed block by block. Every so often it makes sure both files are
+// still there: a folder removed during the render leaves the open files writable but gone.
+class FileSink : public host::RenderSink {
+public:
+    FileSink(std::unique_ptr<AudioWriter> audio, std::unique_ptr<EventWriter> events)
+        : audio_(std::move(audio)), events_(std::move(events)) {}
+    void samples(const std::vector<const float*>& channels, int32_t count) override {
+        if (audio_) audio_->write(channels, count);
+        sinceCheck_ += count;
+        if (sinceCheck_ >= kCheckEvery) {
+            sinceCheck_ = 0;
+            checkPresent();
+        }
+    }
+    void events(const std::vector<host::LogEvent>& events) override {
+        if (events_) events_->write(events);
+    }
+    void finish() {
+        if (audio_) audio_->finish();
+        if (events_) events_->finish();
+    }
+
+private:
+    static constexpr int64_t kCheckEvery = 1 << 16;  // samples: about a second and a half at 48 kHz
+    void checkPresent() {
+        std::error_code ec;
+        for (const std::string* path : {audio_ ? &audio_->path() : nullptr, events_ ? &events_->path() : nullptr})
+            if (path != nullptr && !std::filesystem::exists(*path, ec))
+                throw host::Error("cannot write '" + *path + "': the file is gone (its folder was removed?)");
+    }
+    std::unique_ptr<AudioWriter> audio_;
+    std::unique_ptr<EventWriter> events_;
+    int64_t sinceCheck_ = 0;
+};
 
 }  // namespace
 
-host::RenderResult renderPatch(const PatchDescription& description, const RenderOptions& options) {
+BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& options) {
     const float rate = options.rate.value_or(description.rate.value_or(48000.0f));
     const int32_t block = options.block.value_or(description.block.value_or(64));
-    if (!options.out.empty()) checkAudioPath(options.out);
 
     int64_t samples = 0;
     if (options.samples) samples = *options.samples;
@@ -52,8 +113,11 @@ host::RenderResult renderPatch(const PatchDescription& description, const Render
     else samples = secondsToClock("1", rate);
     if (samples < 0) throw host::Error("negative length " + std::to_string(samples));
 
-    host::Host h;
-    host::Patch patch(h, rate, block);
+    BuiltPatch built;
+    built.samples = samples;
+    built.host = std::make_unique<host::Host>();
+    built.patch = std::make_unique<host::Patch>(*built.host, rate, block);
+    host::Patch& patch = *built.patch;
     RenderClock clock{rate, samples, description.baseDir};
     std::map<std::string, std::shared_ptr<host::Library>> libraries;
     for (const ModuleDescription& m : description.modules) {
@@ -80,29 +144,33 @@ host::RenderResult renderPatch(const PatchDescription& description, const Render
     }
     patch.setNoSleep(options.noSleep || description.noSleep);
 
-    std::vector<host::OutputRef> outputs;
     if (description.outputs.empty()) {
-        outputs = patch.allOutputs();
+        built.outputs = patch.allOutputs();
     } else {
         for (const std::string& o : description.outputs) {
             const size_t colon = o.find(':');
             if (colon == std::string::npos) throw host::Error("output '" + o + "' is not 'module:Pin'");
             host::Instance& m = patch.module(o.substr(0, colon));
-            outputs.push_back({m.name(), m.pinIndex(o.substr(colon + 1))});
+            built.outputs.push_back({m.name(), m.pinIndex(o.substr(colon + 1))});
         }
     }
+    patch.channelNames(built.outputs);  // refuses a pin that is no audio pin, before any file
+    return built;
+}
 
-    host::RenderResult result = patch.render(samples, outputs);
-    if (!options.out.empty()) writeAudio(options.out, result.channels, rate);
-    if (!options.events.empty()) {
-        try {
-            writeEvents(options.events, result.events);
-        } catch (...) {
-            if (!options.out.empty()) std::filesystem::remove(options.out);
-            throw;
-        }
-    }
-    return result;
+void renderPatch(const PatchDescription& description, const RenderOptions& options) {
+    if (!options.out.empty()) checkAudioPath(options.out);
+    BuiltPatch built = buildPatch(description, options);
+    // The files open once every input is known good, so that bad input leaves none behind.
+    std::unique_ptr<AudioWriter> audio;
+    std::unique_ptr<EventWriter> events;
+    if (!options.out.empty())
+        audio = std::make_unique<AudioWriter>(options.out, static_cast<int>(built.outputs.size()),
+                                              built.patch->sampleRate());
+    if (!options.events.empty()) events = std::make_unique<EventWriter>(options.events);
+    FileSink sink(std::move(audio), std::move(events));
+    built.patch->stream(built.samples, built.outputs, sink);
+    sink.finish();
 }
 
 }  // namespace modhost
