@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/cycle_clock.h"
 #include "host/error.h"
 
 namespace host {
@@ -350,7 +351,13 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 
 void Instance::callProcess(int32_t offset, int32_t count) {
     open();
+    if (meter_ == nullptr) {
+        record_->process(record_, offset, count);
+        return;
+    }
+    const uint64_t t0 = cycleStamp();
     record_->process(record_, offset, count);
+    meter_->called(count, cycleStamp() - t0);
 }
 
 void Instance::deliver(const Pending& p, int32_t offset) {
@@ -419,6 +426,7 @@ intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void*
     }
     case SE_REQ_PROCESS_CHANGED:
         log(LogEvent::Kind::Process, clock_);
+        if (meter_ != nullptr) meter_->installed(clock_);
         return 0;
     default:
         return 0;

@@ -15,6 +15,7 @@
 #include "host/library.h"
 #include "host/log_event.h"
 #include "host/pin_text.h"
+#include "host/process_meter.h"
 #include "host/signal.h"
 #include "kit/se_abi.h"
 
@@ -108,6 +109,9 @@ public:
 
     void setNoSleep(bool noSleep) { noSleep_ = noSleep; }
     void setLog(std::vector<LogEvent>* log) { log_ = log; }
+    // Times every process call from now on, and notes each new process function (request 22);
+    // null stops it. The meter must outlive its use.
+    void setMeter(ProcessMeter* meter) { meter_ = meter; }
 
     // Renders the block starting at absolute clock `start`, `count` samples (<= block size).
     void renderBlock(int64_t start, int32_t count);
@@ -172,6 +176,7 @@ private:
     bool started_ = false;
     bool opened_ = false;
     std::vector<LogEvent>* log_ = nullptr;
+    ProcessMeter* meter_ = nullptr;
 };
 
 }  // namespace host
