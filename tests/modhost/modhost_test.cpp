@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -193,6 +195,54 @@ TEST(ModhostStreams, AFolderRemovedDuringTheRenderStopsIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << text;
     EXPECT_NE(text.find("cannot write '" + out.string() + "': the file is gone"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+// `modhost bench`: per module, the figures of each process function it installed, each with
+// the calls and samples it rests on; one JSON line per target with --json.
+TEST(ModhostBench, ReportsEachInstalledFunctionWithItsCallsAndSamples) {
+    // The level turns 1.0 at 0.5 s (clock 24000, a block boundary): vol_add copies from there.
+    const std::string args = "bench vol_add --pin Signal_In=sine:440:5 --pin \"Level: 10=100%=5@0,10@0.5\" --seconds 1";
+    Outcome j = modhost(args + " --json");
+    ASSERT_EQ(j.status, 0) << j.output;
+    const nlohmann::json report = nlohmann::json::parse(j.output);
+    EXPECT_EQ(report["samples"], 48000);
+    EXPECT_EQ(report["block"], 64);
+    ASSERT_EQ(report["modules"].size(), 1u);
+    const auto& m = report["modules"][0];
+    EXPECT_EQ(m["name"], "vol_add");
+    EXPECT_EQ(m["library"], "vol_add.so");
+    std::vector<nlohmann::json> called;
+    for (const auto& f : m["functions"])
+        if (f["calls"].get<int>() + f["left_out_calls"].get<int>() > 0) called.push_back(f);
+    ASSERT_EQ(called.size(), 2u) << m.dump();
+    EXPECT_EQ(called[0]["installed_at"], 0);
+    EXPECT_EQ(called[1]["installed_at"], 24000);
+    EXPECT_EQ(called[1]["number"].get<int>(), called[0]["number"].get<int>() + 1);
+    for (const auto& f : called) {
+        EXPECT_EQ(f["calls"].get<int>() + f["left_out_calls"].get<int>(), 375) << f.dump();
+        EXPECT_GT(f["ns_per_sample"].get<double>(), 0.0);
+        EXPECT_GT(f["core_share"].get<double>(), 0.0);
+        EXPECT_LT(f["core_share"].get<double>(), 1.0);
+    }
+
+    Outcome t = modhost(args);
+    ASSERT_EQ(t.status, 0) << t.output;
+    for (const char* says : {"48000 samples at 48000 Hz in blocks of 64", "vol_add (vol_add.so): ", " ns per sample, ",
+                             " % of one core; ", "installed at clock 0): ", "installed at clock 24000): ", " calls, "})
+        EXPECT_NE(t.output.find(says), std::string::npos) << says << "\n" << t.output;
+
+    // Several targets: one report each, in order; bad input is refused as render refuses it.
+    Outcome two = modhost("bench vol_add line_drop --seconds 0.1 --json");
+    ASSERT_EQ(two.status, 0) << two.output;
+    std::istringstream lines(two.output);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(nlohmann::json::parse(first)["target"], "vol_add");
+    EXPECT_EQ(nlohmann::json::parse(second)["target"], "line_drop");
+    Outcome bad = modhost("bench vol_add --pin Nope=1");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("no pin named 'Nope'"), std::string::npos) << bad.output;
 }
 
 }  // namespace

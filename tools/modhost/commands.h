@@ -45,6 +45,24 @@ struct RenderCommand {
     int64_t samples = -1;
 };
 
+// `modhost bench TARGET... [options]`: each library or JSON patch rendered in-process with its
+// process calls timed, one report each.
+struct BenchCommand {
+    explicit BenchCommand(CLI::App& app);
+    bool chosen() const;
+    int run(const std::string& librarySearchPath);
+
+    CLI::App* command = nullptr;
+    std::vector<std::string> targets;
+    RenderOptions options;
+    std::vector<std::string> pins;
+    double rate = 0;
+    int block = 0;
+    std::string seconds;
+    int64_t samples = -1;
+    bool json = false;
+};
+
 // `modhost validate LIB [--seed N] [--seconds S] [--timeout S]`: the battery.
 struct ValidateCommand {
     explicit ValidateCommand(CLI::App& app);

@@ -1,5 +1,6 @@
 // modhost: loads module libraries as the host does, shows them, renders them and patches of
-// them to audio files with an event log, and runs the validation battery on them.
+// them to audio files with an event log, times their process calls, and runs the validation
+// battery on them.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     modhost::InfoCommand info(app);
     modhost::RenderCommand render(app);
     modhost::ValidateCommand validate(app);
+    modhost::BenchCommand bench(app);
 
     try {
         app.parse(argc, argv);
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
         const std::string searchPath = modhost::librarySearchPath(argv[0]);
         if (info.chosen()) return info.run(searchPath);
         if (validate.chosen()) return validate.run(searchPath);
+        if (bench.chosen()) return bench.run(searchPath);
         return render.run(searchPath);
     } catch (const std::exception& e) {
         std::cerr << "modhost: " << e.what() << "\n";

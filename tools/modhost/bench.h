@@ -1,0 +1,52 @@
+// `modhost bench`: renders a patch in-process, as a render does, and times every process call
+// of every module, leaving out the host's own work (input signals, events) and any file. The
+// report gives per module the nanoseconds per sample of its calls and its share of one core at
+// the render's rate, split by the process functions it installed, each with the calls and
+// samples it rests on.
+#ifndef TOOLS_MODHOST_BENCH_H
+#define TOOLS_MODHOST_BENCH_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/process_meter.h"
+#include "tools/modhost/render.h"
+
+namespace modhost {
+
+struct ModuleBench {
+    std::string name;
+    std::string library;  // the file name without its folder
+    host::FunctionTiming total;
+    std::vector<host::FunctionTiming> functions;  // every installation, in order
+};
+
+struct BenchReport {
+    std::string target;
+    float rate = 0.0f;
+    int32_t block = 0;
+    int64_t samples = 0;
+    bool timeStampCounter = false;  // ticks of the processor's counter, or the system clock's ns
+    double nsPerTick = 1.0;
+    double overheadTicks = 0.0;     // taken off every call
+    std::vector<ModuleBench> modules;
+
+    // The calls' figures, interrupted calls left out (host::keptTiming).
+    host::KeptTiming kept(const host::FunctionTiming& f) const;
+    double nanoseconds(const host::FunctionTiming& f) const;
+    double nsPerSample(const host::FunctionTiming& f) const;
+    // The share of one core the calls take while the render plays at its rate.
+    double coreShare(const host::FunctionTiming& f) const;
+};
+
+BenchReport benchPatch(const std::string& target, const PatchDescription& description,
+                       const RenderOptions& options);
+
+void printBench(const BenchReport& report, std::ostream& out);
+// One line of JSON.
+void printBenchJson(const BenchReport& report, std::ostream& out);
+
+}  // namespace modhost
+
+#endif

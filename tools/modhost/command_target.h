@@ -1,0 +1,22 @@
+// What a subcommand's TARGET names: a JSON patch, with "MODULE:PIN=VALUE" settings added, or
+// one library, with "NAME=VALUE" settings, as a patch of one module named after its file.
+#ifndef TOOLS_MODHOST_COMMAND_TARGET_H
+#define TOOLS_MODHOST_COMMAND_TARGET_H
+
+#include <string>
+#include <vector>
+
+#include "tools/modhost/patch_description.h"
+
+namespace modhost {
+
+// Throws host::Error for an unknown library, a bad patch file or a setting naming no module.
+PatchDescription describeTarget(const std::string& target, const std::vector<std::string>& pins,
+                                const std::string& librarySearchPath);
+
+// "[MODULE@]SECONDS": a resume notification for that module, or for every module.
+void addResumes(PatchDescription& description, const std::vector<std::string>& resumes);
+
+}  // namespace modhost
+
+#endif
