@@ -1,6 +1,6 @@
-// big_delay: ns per sample of each delay function on a 64-sample block at 48 kHz, and of a
-// decaying feedback tail measured long after its impulse, which the denormal guard must keep
-// as fast as a live signal.
+// big_delay: a decaying feedback tail (the delay functions themselves are scenarios in
+// bench/scenarios/big_delay/), measured long after its impulse, which the denormal guard must
+// keep as fast as a live signal.
 #include "bench/bench_support.h"
 
 namespace {
@@ -8,30 +8,6 @@ namespace {
 using zrbench::BenchRig;
 constexpr int32_t kBlock = 64;
 constexpr float kRate = 48000.0f;
-constexpr float S = __builtin_nanf("");  // "streams"
-
-float slowSweep(int64_t c) { return 0.03f + 0.001f * std::sin(0.0001f * static_cast<float>(c)); }
-
-// mode 0 Static Time / 1 Modulated Time; time, fbk, damp: sample values (NaN: streams).
-void delay(benchmark::State& state, int mode, float time, float fbk, float damp) {
-    BenchRig rig("big_delay", kRate, kBlock);
-    rig.constant("Active", 1);
-    rig.constant("Mode", static_cast<float>(mode));
-    rig.stream("Audio_In", zrbench::sineAt);
-    if (time != time) rig.stream("Delay_Time", slowSweep); else rig.constant("Delay_Time", time);
-    if (fbk != fbk) rig.stream("Fbk +/-10", [](int64_t) { return 0.5f; }); else rig.constant("Fbk +/-10", fbk);
-    if (damp != damp) rig.stream("Damping 0-10", [](int64_t) { return 0.3f; }); else rig.constant("Damping 0-10", damp);
-    rig.run(state, kBlock);
-}
-
-// Delay 0.03 (panel 0.3): 0.3 s in Time(s).
-BENCHMARK_CAPTURE(delay, processStaticTime, 0, 0.03f, 0.0f, 0.0f);
-BENCHMARK_CAPTURE(delay, processStaticTimeFeedback, 0, 0.03f, 0.5f, 0.3f);
-BENCHMARK_CAPTURE(delay, processFixedTime, 1, 0.03f, 0.0f, 0.0f);
-BENCHMARK_CAPTURE(delay, processFixedTimeFeedback, 1, 0.03f, 0.5f, 0.3f);
-BENCHMARK_CAPTURE(delay, processModulatedTime, 1, S, 0.0f, 0.0f);
-BENCHMARK_CAPTURE(delay, processModulatedTimeFeedback, 1, S, 0.5f, 0.3f);
-BENCHMARK_CAPTURE(delay, processModulatedAll, 1, S, S, S);
 
 // An impulse into a 10 ms feedback loop (Fbk 0.5, Damping 0.3), then silence. Each iteration
 // renders one whole decay: the impulse block, then `seconds` of silence in which the

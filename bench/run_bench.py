@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""`make bench`: every routine of every deliverable, the Linux build and the 32-bit DLL build
+(under Wine) side by side, the peers doing the same jobs, and the memory a long render holds;
+one table on standard output (bench_table.py), every figure in BUILD/bench/figures.json.
+
+Each routine is a scenario, bench/scenarios/<deliverable>/<name>.json: a patch of one module
+set up to run that routine. The Linux side times it with Google Benchmark (zr_bench, the call
+in a loop) and with `modhost bench` (its calls within a render); the DLL side with
+`modhost.exe bench` under Wine, the same render. The DLL/Linux ratio compares the two renders,
+which are the same measurement on both builds. Denormal ratios come from the same scenarios
+with the inputs named in their "denormal" object set to denormal levels. Every figure is the
+median of --repeat runs, the two builds' renders taking turns, since the machine is shared.
+"""
+import argparse
+import copy
+import glob
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
+import bench_table  # noqa: E402
+from wine_compare import Wine  # noqa: E402
+
+SCENARIOS = os.path.join("bench", "scenarios")
+
+
+def scenarios():
+    """Every scenario: (relative path, its "bench" object, the patch)."""
+    out = []
+    for path in sorted(glob.glob(os.path.join(ROOT, SCENARIOS, "*", "*.json"))):
+        with open(path) as f:
+            patch = json.load(f)
+        out.append((os.path.relpath(path, ROOT), patch["bench"], patch))
+    return out
+
+
+def write_denormal_copies(found, folder):
+    """The scenarios with a "denormal" object, their inputs set to it, under folder/;
+    -> {scenario path: copy's path}, paths relative to the repository."""
+    copies = {}
+    for path, bench, patch in found:
+        if not bench.get("denormal"):
+            continue
+        p = copy.deepcopy(patch)
+        module = next(iter(p["modules"].values()))
+        module.setdefault("pins", {}).update(bench["denormal"])
+        target = os.path.join(folder, os.path.relpath(path, SCENARIOS))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w") as f:
+            json.dump(p, f, indent=1)
+        copies[path] = os.path.relpath(target, ROOT)
+    return copies
+
+
+def run_json(command, cwd=ROOT, env=None, timeout=1800):
+    r = subprocess.run(command, cwd=cwd, env=env, capture_output=True, timeout=timeout)
+    if r.returncode != 0:
+        raise RuntimeError(f"{command[:3]} failed ({r.returncode}): "
+                           + (r.stdout + r.stderr).decode(errors="replace")[-2000:])
+    return r.stdout.decode(errors="replace")
+
+
+def google_benchmark(program, repeat, min_time):
+    """Median ns_per_sample (and ns_per_wave_sample) of every benchmark of a Google Benchmark
+    program -> {name: {"ns_per_sample": ns, ...}}."""
+    text = run_json([program, "--benchmark_format=json", f"--benchmark_repetitions={repeat}",
+                     "--benchmark_report_aggregates_only=true", f"--benchmark_min_time={min_time}"])
+    figures = {}
+    for b in json.loads(text)["benchmarks"]:
+        # One run is reported as it is; several by their aggregates, of which the median.
+        if repeat > 1 and b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"].split("/iterations:")[0].split("/min_time:")[0]
+        figures[name] = {k: b[k] * 1e9 for k in ("ns_per_sample", "ns_per_wave_sample") if k in b}
+    return figures
+
+
+def modhost_bench(command, targets, env=None):
+    """`modhost bench --json` of targets -> {target: the function that rendered the most
+    samples: {"ns_per_sample", "calls", "samples"}}."""
+    out = {}
+    lines = run_json(command + ["bench", "--json"] + targets, env=env).splitlines()
+    for line in lines:
+        line = line.strip()
+        if not line:
+            continue
+        report = json.loads(line)
+        module = report["modules"][0]
+        routine = max(module["functions"], key=lambda f: f["samples"])
+        out[report["target"].replace("\\", "/")] = {k: routine[k] for k in ("ns_per_sample", "calls", "samples")}
+    return out
+
+
+def median_runs(runs):
+    """[{target: figures}] -> {target: median figures}."""
+    out = {}
+    for target in runs[0]:
+        values = [r[target] for r in runs if target in r]
+        out[target] = {"ns_per_sample": statistics.median(v["ns_per_sample"] for v in values),
+                       "calls": values[0]["calls"], "samples": values[0]["samples"],
+                       "runs": [v["ns_per_sample"] for v in values]}
+    return out
+
+
+def peak_resident_mb(command):
+    """Runs command; -> its peak resident memory in MB (getrusage of the child)."""
+    p = subprocess.Popen(command, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(p.pid, 0)
+    err = p.stderr.read().decode(errors="replace")
+    p.stderr.close()
+    if status != 0:
+        raise RuntimeError(f"{command} failed: {err}")
+    return usage.ru_maxrss / 1024.0  # kB on Linux
+
+
+def memory_figures(modhost, scratch):
+    """multi_osc_out8's eight outputs rendered for 1 s, 10 min and 1 h into a file that is a
+    link to /dev/null (so the disk holds nothing): the peak resident memory of each."""
+    sink = os.path.join(scratch, "render.f32")
+    if os.path.lexists(sink):
+        os.remove(sink)
+    os.symlink(os.devnull, sink)
+    patch = os.path.join(SCENARIOS, "multi_osc_out8", "blockRate_8.json")
+    figures = {}
+    for seconds in ("1", "600", "3600"):
+        t0 = time.time()
+        mb = peak_resident_mb([modhost, "render", patch, "--seconds", seconds, "--out", sink])
+        figures[seconds] = {"peak_resident_mb": mb, "wall_seconds": time.time() - t0}
+    os.remove(sink)
+    return figures
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--win-build", default="build-win32")
+    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--min-time", default="0.05", help="Google Benchmark's minimum seconds per run")
+    ap.add_argument("--no-wine", action="store_true", help="leave out the DLL column")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    modhost = os.path.join(build, "bin", "modhost")
+    win_modhost = os.path.join(a.win_build, "bin", "modhost.exe")  # relative: Wine reads it as a Windows path
+    out_dir = os.path.join(build, "bench")
+    os.makedirs(out_dir, exist_ok=True)
+
+    found = scenarios()
+    denormal = write_denormal_copies(found, os.path.relpath(os.path.join(out_dir, "denormal"), ROOT))
+    targets = [p for p, _, _ in found] + sorted(denormal.values())
+    # The paths as the Windows side reads them: relative, with backslashes turned around.
+    by_deliverable = {}
+    for t in targets:
+        by_deliverable.setdefault(os.path.basename(os.path.dirname(t)), []).append(t)
+
+    print("Google Benchmark: zr_bench and zr_bench_peers ...", file=sys.stderr, flush=True)
+    ours = google_benchmark(os.path.join(build, "bin", "zr_bench"), a.repeat, a.min_time)
+    peers = google_benchmark(os.path.join(build, "bin", "zr_bench_peers"), a.repeat, a.min_time)
+
+    linux_runs, dll_runs = [], []
+    wine_ok = not a.no_wine and os.path.isfile(os.path.join(ROOT, win_modhost)) and shutil.which("wine")
+    with tempfile.TemporaryDirectory(prefix="zr-bench-") as scratch:
+        wine = Wine(scratch) if wine_ok else None
+        if wine:
+            wine.__enter__()
+        try:
+            for r in range(a.repeat):
+                print(f"modhost bench, run {r + 1} of {a.repeat}: Linux" + (" and Wine" if wine else "") + " ...",
+                      file=sys.stderr, flush=True)
+                linux, dll = {}, {}
+                for group in by_deliverable.values():
+                    linux.update(modhost_bench([modhost], group))
+                    if wine:
+                        dll.update(modhost_bench(["wine", win_modhost], group, env=wine.env))
+                linux_runs.append(linux)
+                if wine:
+                    dll_runs.append(dll)
+        finally:
+            if wine:
+                wine.__exit__()
+        print("memory: multi_osc_out8 renders of 1 s, 10 min, 1 h ...", file=sys.stderr, flush=True)
+        memory = memory_figures(modhost, scratch)
+
+    figures = {
+        "scenarios": [{"path": p, "bench": b} for p, b, _ in found],
+        "denormal_copies": denormal,
+        "google_benchmark": ours,
+        "peers": peers,
+        "modhost_linux": median_runs(linux_runs),
+        "modhost_dll": median_runs(dll_runs) if dll_runs else {},
+        "memory": memory,
+        "repeat": a.repeat,
+    }
+    with open(os.path.join(out_dir, "figures.json"), "w") as f:
+        json.dump(figures, f, indent=1)
+    bench_table.print_all(figures, sys.stdout)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
