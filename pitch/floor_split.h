@@ -31,6 +31,19 @@ inline FloorSplit<Int> floorSplit(double x, double lo, double hi) {
     return {i, x - static_cast<double>(i)};
 }
 
+// floorSplit<int64_t>, converted in 32 bits wherever the floor fits them: a 32-bit build has
+// no instruction for the 64-bit conversion (it takes the x87 unit and two changes of its
+// control word). Both ways give the same index and fraction; only an x whose floor leaves the
+// 32-bit range takes the 64-bit one.
+inline FloorSplit<int64_t> floorSplit64(double x, double lo, double hi) {
+    x = std::min(std::max(lo, x), hi);
+    if (x >= kInt32FloorLow && x <= kInt32FloorHigh) {
+        const FloorSplit<int32_t> s = floorSplit<int32_t>(x, kInt32FloorLow, kInt32FloorHigh);
+        return {s.index, s.fraction};
+    }
+    return floorSplit<int64_t>(x, lo, hi);
+}
+
 }  // namespace pitch
 
 #endif

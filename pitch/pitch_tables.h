@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "pitch/floor_split.h"
+#include "pitch/whole_numbers.h"
 
 namespace pitch {
 
@@ -75,7 +76,7 @@ inline double octaveIncrement(float p) {
         // floor; a select and a min, no branch.
         const double above = x >= kStepMinNearest ? x : kStepMin;
         const double clamped = std::min(above, kStepMaxNearest);
-        i = static_cast<int32_t>(std::nearbyint(clamped));  // ties to even
+        i = static_cast<int32_t>(nearestWhole(clamped));  // ties to even
         f = clamped - i;
     }
     const StepPair& s = stepTable[i & 255];
@@ -99,7 +100,7 @@ inline double limitFrequency(float p, int mode) {
     if (mode == kKhz) return 10000.0 * p;
     double k = 1200.0 * static_cast<double>(p) + 3600.0;
     k = k >= 0.0 ? (k <= kPitchFrequencyEntries - 1 ? k : kPitchFrequencyEntries - 1) : 0.0;
-    return pitchFrequencyTable[static_cast<int32_t>(std::nearbyint(k))];
+    return pitchFrequencyTable[static_cast<int32_t>(nearestWhole(k))];
 }
 
 }  // namespace pitch

@@ -8,6 +8,7 @@
 #include "modules/audio_osc_a/row_limit.h"
 #include "modules/audio_osc_a/table_lookup.h"
 #include "pitch/pitch_tables.h"
+#include "pitch/whole_numbers.h"
 
 namespace osc_a {
 
@@ -15,13 +16,12 @@ namespace {
 
 // The phase kept between calls, phi - floor(phi), in [0, 1). From 2^52 on every double is an
 // integer (so the result is 0), and a phase that became NaN or infinite (an infinite pitch or
-// sync input) restarts at 0 instead of staying NaN for good. Below that the 64-bit truncation
-// is in range and exact; no library call.
+// sync input) restarts at 0 instead of staying NaN for good. No library call, no 64-bit
+// conversion.
 double wrapPhase(double phi) {
     constexpr double kIntegral = 4503599627370496.0;  // 2^52
     if (!(std::fabs(phi) < kIntegral)) return 0.0;
-    const auto t = static_cast<double>(static_cast<int64_t>(phi));
-    return phi - (t > phi ? t - 1.0 : t);
+    return phi - pitch::floorWhole(phi);
 }
 
 }  // namespace

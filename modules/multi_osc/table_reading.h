@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "pitch/floor_split.h"
+#include "pitch/whole_numbers.h"
 
 namespace multi_osc {
 
@@ -34,12 +35,15 @@ inline double readTableFixed(const float* table, uint32_t word) {
 }
 
 // The phase word of v cycles: v 2^32 rounded to the nearest integer, ties to even, modulo
-// 2^32. Below 2^31 cycles the product converts to a 64-bit integer directly. Beyond, v is
-// first reduced by its floor (exact in double, and the product of the remainder rounds to
-// the same low 32 bits); NaN and infinities give the word 0.
+// 2^32. Beyond 2^31 cycles v is first reduced by its floor (exact in double, and the product
+// of the remainder rounds to the same low 32 bits); NaN and infinities give the word 0. The
+// low 32 bits of the rounded product r (|r| < 2^63) are r less its whole multiples of 2^32,
+// all exact in double, so no 64-bit conversion is needed (the 32-bit build has none).
 inline uint32_t phaseWord(double v) {
-    if (!(std::fabs(v) < 2147483648.0)) v = std::isfinite(v) ? v - std::floor(v) : 0.0;
-    return static_cast<uint32_t>(static_cast<uint64_t>(std::llrint(v * 4294967296.0)));
+    if (!(std::fabs(v) < 2147483648.0)) v = std::isfinite(v) ? v - pitch::floorWhole(v) : 0.0;
+    const double r = pitch::nearestWhole(v * 4294967296.0);
+    const double low = r - pitch::floorWhole(r * 0x1p-32) * 4294967296.0;  // [0, 2^32)
+    return static_cast<uint32_t>(static_cast<int32_t>(low - 2147483648.0)) + 0x80000000u;
 }
 
 // A phase word read back as cycles: the word as a signed 32-bit integer times 2^-32.
@@ -50,7 +54,7 @@ inline double wordPhase(uint32_t word) {
 // The fractional part r - floor(r) kept between calls; a non-finite phase (only from NaN or
 // infinite inputs) restarts at 0 instead of poisoning every later call.
 inline double wrapPhase(double r) {
-    const double w = r - std::floor(r);
+    const double w = r - pitch::floorWhole(r);
     return std::isfinite(w) ? w : 0.0;
 }
 

@@ -6,6 +6,7 @@
 #include "modules/spectral_osc8/spectral_tables.h"
 #include "pitch/floor_split.h"
 #include "pitch/pitch_tables.h"
+#include "pitch/whole_numbers.h"
 
 namespace spectral_osc8 {
 
@@ -86,7 +87,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t at = first + i;
             const double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
-            const pitch::FloorSplit<int64_t> pos = pitch::floorSplit<int64_t>(x, -kPositionLimit, kPositionLimit);
+            const pitch::FloorSplit<int64_t> pos = pitch::floorSplit64(x, -kPositionLimit, kPositionLimit);
             const double f = pos.fraction;
             const int64_t j = pos.index & mask;
             const double s0 = sine[j];
@@ -117,7 +118,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     }
     // Wrapped into [0, 1). A NaN or infinite phase (NaN or infinite pitch) restarts at 0
     // rather than staying NaN for good; a tiny negative phase whose wrap rounds to 1.0 is 0.
-    const double wrapped = phi - std::floor(phi);
+    const double wrapped = phi - pitch::floorWhole(phi);
     phase = wrapped >= 0.0 && wrapped < 1.0 ? wrapped : 0.0;
 }
 

@@ -4,8 +4,9 @@
 #ifndef MODULES_SPECTRAL_OSC8_SPECTRAL_TABLES_H
 #define MODULES_SPECTRAL_OSC8_SPECTRAL_TABLES_H
 
-#include <cmath>
 #include <cstdint>
+
+#include "pitch/whole_numbers.h"
 
 namespace spectral_osc8 {
 
@@ -37,7 +38,7 @@ void buildSemitoneFrequencyTable();
 inline double semitoneFrequency(float p) {
     double k = 120.0 * static_cast<double>(p) + kSemitoneZero;
     k = k >= 0.0 ? (k <= kSemitoneEntries - 1 ? k : kSemitoneEntries - 1) : 0.0;
-    return semitoneFrequencyTable[static_cast<int32_t>(std::nearbyint(k))];
+    return semitoneFrequencyTable[static_cast<int32_t>(pitch::nearestWhole(k))];
 }
 
 }  // namespace spectral_osc8
