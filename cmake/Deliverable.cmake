@@ -11,5 +11,11 @@ function(zr_add_deliverable name)
   if(WIN32)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Fill and copy loops stay loops rather than becoming memset and memmove calls: a block is
+    # short, and the 32-bit Windows C library's are slow under Wine (several times a loop's
+    # cost). The values written are the same.
+    target_compile_options(${name} PRIVATE -fno-tree-loop-distribute-patterns)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZR_DELIVERABLES ${name})
 endfunction()
