@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frame/module_frame.h"
+#include "modules/line_drop/gain_product.h"
 
 namespace line_drop {
 
@@ -42,11 +43,14 @@ public:
     static constexpr auto processStaticInput = &Module::processCycle<InputKind::Static>;
 
 private:
+    // The cycle over one call, its products formed as P says (gain_product.h).
+    template <InputKind K, Products P>
+    void runCycle(int32_t bufferOffset, int32_t sampleFrames);
     // One run of samples inside a single phase (no phase boundary within it); `clock` is the
     // sample clock of its first sample, `x` the static input (Static only).
-    template <InputKind K>
+    template <InputKind K, Products P>
     void renderActive(const float* in, float* out, int32_t count, float x, uint32_t clock);
-    template <InputKind K>
+    template <InputKind K, Products P>
     void renderDrop(const float* in, float* out, int32_t count, float x, uint32_t clock);
     // Transmits `status` on the Out pin at a sample clock counted modulo 2^32 like the host's.
     void reportAt(uint32_t clock, int32_t status);

@@ -3,6 +3,7 @@
 // fade arithmetic; what the input is (streaming or static) is fixed by the template.
 #include <algorithm>
 
+#include "modules/line_drop/gain_product.h"
 #include "modules/line_drop/line_drop.h"
 
 namespace line_drop {
@@ -20,9 +21,10 @@ void Module::reportAt(uint32_t clock, int32_t status) {
 }
 
 // Rounding: each step is one sum or one product of two floats; formed in double and rounded
-// to a float that equals the float operation, so float arithmetic is used.
+// to a float that equals the float operation, so float arithmetic is used for the gain steps
+// and for the products (gain_product.h) unless the call's input is tiny.
 
-template <InputKind K>
+template <InputKind K, Products P>
 void Module::renderActive(const float* src, float* dst, int32_t count, float x, uint32_t clock) {
     float e = envelope;
     const float step = fadeStep;
@@ -30,7 +32,7 @@ void Module::renderActive(const float* src, float* dst, int32_t count, float x, 
         for (int32_t j = 0; j < count; ++j) {
             e = e + step;
             e = e > 1.0f ? 1.0f : e;
-            dst[j] = src[j] * e;
+            dst[j] = gainProduct<P>(src[j], e);
         }
     } else {
         int32_t j = 0;
@@ -40,7 +42,7 @@ void Module::renderActive(const float* src, float* dst, int32_t count, float x, 
                 e = 1.0f;
                 reportAt(clock + static_cast<uint32_t>(j), SE_STATUS_ONE_OFF);
             }
-            dst[j] = x * e;
+            dst[j] = gainProduct<P>(x, e);
         }
         // At full level the static input is copied bit for bit.
         std::fill(dst + j, dst + count, x);
@@ -48,7 +50,7 @@ void Module::renderActive(const float* src, float* dst, int32_t count, float x, 
     envelope = e;
 }
 
-template <InputKind K>
+template <InputKind K, Products P>
 void Module::renderDrop(const float* src, float* dst, int32_t count, float x, uint32_t clock) {
     float e = envelope;
     const float step = fadeStep;
@@ -57,7 +59,7 @@ void Module::renderDrop(const float* src, float* dst, int32_t count, float x, ui
         for (int32_t j = 0; j < count; ++j) {
             e = e - step;
             e = e < floor ? floor : e;
-            dst[j] = src[j] * e;
+            dst[j] = gainProduct<P>(src[j], e);
         }
     } else {
         int32_t j = 0;
@@ -67,9 +69,9 @@ void Module::renderDrop(const float* src, float* dst, int32_t count, float x, ui
                 e = floor;
                 reportAt(clock + static_cast<uint32_t>(j), SE_STATUS_ONE_OFF);
             }
-            dst[j] = x * e;
+            dst[j] = gainProduct<P>(x, e);
         }
-        std::fill(dst + j, dst + count, x * e);
+        std::fill(dst + j, dst + count, gainProduct<P>(x, e));
     }
     envelope = e;
 }
@@ -77,6 +79,15 @@ void Module::renderDrop(const float* src, float* dst, int32_t count, float x, ui
 template <InputKind K>
 void Module::processCycle(int32_t bufferOffset, int32_t sampleFrames) {
     if (sampleFrames <= 0) return;
+    const float* src = in + bufferOffset;
+    constexpr bool kStatic = K == InputKind::Static;
+    const bool tiny = kStatic ? holdsTinyValues(src, 1) : holdsTinyValues(src, sampleFrames);
+    if (tiny) runCycle<K, Products::Double>(bufferOffset, sampleFrames);
+    else runCycle<K, Products::Float>(bufferOffset, sampleFrames);
+}
+
+template <InputKind K, Products P>
+void Module::runCycle(int32_t bufferOffset, int32_t sampleFrames) {
     const float* src = in + bufferOffset;
     float* dst = out + bufferOffset;
     constexpr bool kStatic = K == InputKind::Static;
@@ -90,9 +101,9 @@ void Module::processCycle(int32_t bufferOffset, int32_t sampleFrames) {
     if (activeLength <= 0 && dropLength <= 0) {
         const float e = envelope;
         if constexpr (kStatic) {
-            std::fill(dst, dst + sampleFrames, x * e);
+            std::fill(dst, dst + sampleFrames, gainProduct<P>(x, e));
         } else {
-            for (int32_t i = 0; i < sampleFrames; ++i) dst[i] = src[i] * e;
+            for (int32_t i = 0; i < sampleFrames; ++i) dst[i] = gainProduct<P>(src[i], e);
         }
         return;
     }
@@ -102,14 +113,14 @@ void Module::processCycle(int32_t bufferOffset, int32_t sampleFrames) {
         int32_t run = 0;
         if (activeCount < activeLength) {
             run = std::min(sampleFrames - i, activeLength - activeCount);
-            renderActive<K>(src + i, dst + i, run, x, clock);
+            renderActive<K, P>(src + i, dst + i, run, x, clock);
             activeCount += run;
             // The next phase streams again from its first sample.
             if (kStatic && activeCount == activeLength)
                 reportAt(clock + static_cast<uint32_t>(run), SE_STATUS_STREAMING);
         } else if (dropCount < dropLength) {
             run = std::min(sampleFrames - i, dropLength - dropCount);
-            renderDrop<K>(src + i, dst + i, run, x, clock);
+            renderDrop<K, P>(src + i, dst + i, run, x, clock);
             dropCount += run;
             if (kStatic && dropCount == dropLength)
                 reportAt(clock + static_cast<uint32_t>(run), SE_STATUS_STREAMING);
