@@ -71,7 +71,7 @@ test: test-native test-asan test-wine test-fuzz
 # One table: every routine (bench/scenarios/) on the Linux build (Google Benchmark and modhost
 # bench) and as a 32-bit DLL under Wine (modhost.exe bench), with denormal inputs, beside the
 # peers; then the targets and the memory of long renders. Figures in $(BUILD)/bench/figures.json.
-BENCH_REPEAT ?= 3
+BENCH_REPEAT ?= 5
 bench: build dll
 	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --repeat $(BENCH_REPEAT)
 

@@ -59,16 +59,14 @@ class Rows:
         r["linux"] = self.gb(b["name"], waves)
         r["linux_render"] = self.render("modhost_linux", path, waves)
         r["dll"] = self.render("modhost_dll", path, waves)
-        r["dll_ratio"] = r["dll"] / r["linux_render"] if r["dll"] and r["linux_render"] else None
+        r["dll_ratio"] = self.f.get("dll_over_linux", {}).get(path)
         r["calls"] = (self.f["modhost_dll"].get(path) or self.f["modhost_linux"].get(path) or {}).get("calls")
         # Denormal inputs against the same routine's normal ones; a tail against its routine.
         r["denormal_linux"] = r["denormal_dll"] = None
-        copy = self.f["denormal_copies"].get(path)
-        if copy:
+        if self.f["denormal_copies"].get(path):
             d = self.gb(b["name"] + "/denormal", waves)
             r["denormal_linux"] = d / r["linux"] if d and r["linux"] else None
-            dd, dn = self.render("modhost_dll", copy, waves), r["dll"]
-            r["denormal_dll"] = dd / dn if dd and dn else None
+            r["denormal_dll"] = self.f.get("denormal_over_normal_dll", {}).get(path)
         if b.get("normal") in self.by_name:
             normal = self.by_name[b["normal"]]
             n = self.gb(b["normal"], 0)
@@ -99,9 +97,9 @@ def print_table(rows, out):
               "  Linux: Google Benchmark (zr_bench), the routine called in a loop.  render: "
               "`modhost bench`, its calls within a render.\n"
               "  DLL: `modhost.exe bench` under Wine, the same render of the 32-bit DLL; /Linux: "
-              "DLL render over Linux render.\n"
-              "  denormal: inputs at denormal levels (1e-38 .. 1e-45) over normal ones (a tail: "
-              "over its routine with live input).\n"
+              "DLL render over Linux render (median of the runs' ratios).\n"
+              "  denormal: inputs at denormal levels (1e-38 .. 1e-45) over normal ones, Linux "
+              "(Google Benchmark) and (DLL) render; a tail: over its routine with live input.\n"
               "  peers: their ns per sample on Linux and ours (Linux) over theirs.\n\n")
     head = (f"{'routine':<{w}} {'Linux':>7} {'render':>7} {'DLL':>7} {'/Linux':>7} "
             f"{'denormal':>8} {'(DLL)':>7}  peers")

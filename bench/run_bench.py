@@ -9,7 +9,10 @@ in a loop) and with `modhost bench` (its calls within a render); the DLL side wi
 `modhost.exe bench` under Wine, the same render. The DLL/Linux ratio compares the two renders,
 which are the same measurement on both builds. Denormal ratios come from the same scenarios
 with the inputs named in their "denormal" object set to denormal levels. Every figure is the
-median of --repeat runs, the two builds' renders taking turns, since the machine is shared.
+median of --repeat runs, and every ratio the median of the runs' ratios: the two builds'
+renders take turns deliverable by deliverable, and each denormal scenario follows its normal
+one, since the machine is shared. Everything runs on one processor (taskset), so that no
+measurement moves between processors half-way.
 """
 import argparse
 import copy
@@ -61,8 +64,11 @@ def write_denormal_copies(found, folder):
     return copies
 
 
+PIN = []  # the taskset prefix every measured program runs under
+
+
 def run_json(command, cwd=ROOT, env=None, timeout=1800):
-    r = subprocess.run(command, cwd=cwd, env=env, capture_output=True, timeout=timeout)
+    r = subprocess.run(PIN + command, cwd=cwd, env=env, capture_output=True, timeout=timeout)
     if r.returncode != 0:
         raise RuntimeError(f"{command[:3]} failed ({r.returncode}): "
                            + (r.stdout + r.stderr).decode(errors="replace")[-2000:])
@@ -101,7 +107,7 @@ def modhost_bench(command, targets, env=None):
 
 
 def median_runs(runs):
-    """[{target: figures}] -> {target: median figures}."""
+    """[{target: figures}] -> {target: median figures, and every run's}."""
     out = {}
     for target in runs[0]:
         values = [r[target] for r in runs if target in r]
@@ -111,9 +117,22 @@ def median_runs(runs):
     return out
 
 
+def median_ratios(runs_a, runs_b, pairs):
+    """The median over the runs of b[target_b] / a[target_a], for each (key, target_a, runs_b's
+    target): the ratio of two figures measured close together, run by run."""
+    out = {}
+    for key, ta, tb in pairs:
+        ratios = [rb[tb]["ns_per_sample"] / ra[ta]["ns_per_sample"]
+                  for ra, rb in zip(runs_a, runs_b)
+                  if ta in ra and tb in rb and ra[ta]["ns_per_sample"] > 0]
+        if ratios:
+            out[key] = statistics.median(ratios)
+    return out
+
+
 def peak_resident_mb(command):
     """Runs command; -> its peak resident memory in MB (getrusage of the child)."""
-    p = subprocess.Popen(command, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    p = subprocess.Popen(PIN + command, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(p.pid, 0)
     err = p.stderr.read().decode(errors="replace")
     p.stderr.close()
@@ -146,7 +165,11 @@ def main():
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--min-time", default="0.05", help="Google Benchmark's minimum seconds per run")
     ap.add_argument("--no-wine", action="store_true", help="leave out the DLL column")
+    ap.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
+                    help="the processor everything runs on (default: the last one allowed)")
     a = ap.parse_args()
+    if shutil.which("taskset"):
+        PIN.extend(["taskset", "-c", str(a.cpu)])
     build = os.path.abspath(a.build)
     modhost = os.path.join(build, "bin", "modhost")
     win_modhost = os.path.join(a.win_build, "bin", "modhost.exe")  # relative: Wine reads it as a Windows path
@@ -155,8 +178,12 @@ def main():
 
     found = scenarios()
     denormal = write_denormal_copies(found, os.path.relpath(os.path.join(out_dir, "denormal"), ROOT))
-    targets = [p for p, _, _ in found] + sorted(denormal.values())
-    # The paths as the Windows side reads them: relative, with backslashes turned around.
+    # Each denormal copy right after its scenario, so that the two run close together.
+    targets = []
+    for p, _, _ in found:
+        targets.append(p)
+        if p in denormal:
+            targets.append(denormal[p])
     by_deliverable = {}
     for t in targets:
         by_deliverable.setdefault(os.path.basename(os.path.dirname(t)), []).append(t)
@@ -189,6 +216,7 @@ def main():
         print("memory: multi_osc_out8 renders of 1 s, 10 min, 1 h ...", file=sys.stderr, flush=True)
         memory = memory_figures(modhost, scratch)
 
+    paths = [p for p, _, _ in found]
     figures = {
         "scenarios": [{"path": p, "bench": b} for p, b, _ in found],
         "denormal_copies": denormal,
@@ -196,8 +224,16 @@ def main():
         "peers": peers,
         "modhost_linux": median_runs(linux_runs),
         "modhost_dll": median_runs(dll_runs) if dll_runs else {},
+        # Run by run: the DLL's render over Linux's, and each build's denormal over normal.
+        "dll_over_linux": median_ratios(linux_runs, dll_runs, [(p, p, p) for p in paths]) if dll_runs else {},
+        "denormal_over_normal_linux": median_ratios(linux_runs, linux_runs,
+                                                    [(p, p, denormal[p]) for p in paths if p in denormal]),
+        "denormal_over_normal_dll": median_ratios(dll_runs, dll_runs,
+                                                  [(p, p, denormal[p]) for p in paths if p in denormal])
+                                    if dll_runs else {},
         "memory": memory,
         "repeat": a.repeat,
+        "cpu": a.cpu if PIN else None,
     }
     with open(os.path.join(out_dir, "figures.json"), "w") as f:
         json.dump(figures, f, indent=1)
