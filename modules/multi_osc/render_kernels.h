@@ -9,6 +9,7 @@
 
 #include "modules/multi_osc/noise.h"
 #include "modules/multi_osc/table_reading.h"
+#include "modules/multi_osc/word_pair.h"
 
 namespace multi_osc::kernel {
 
@@ -23,12 +24,21 @@ inline void store(float* out, int32_t n, double v) {
 }
 
 // Block rate, static offset: the table at a 32-bit phase word; returns the word after.
+// Samples go in pairs through word_pair.h where there is SSE2 (every x86 build), the last
+// one alone; each sample gets exactly the one-sample result.
 template <bool Add>
 inline uint32_t fixedPlain(const float* table, uint32_t a, uint32_t step, const float* level,
                            float* out, int32_t count) {
-    for (int32_t n = 0; n < count; ++n) {
+    int32_t n = 0;
+#ifdef ZR_MULTI_OSC_SSE2
+    for (; n + 1 < count; n += 2) {
+        storePair<Add>(out + n, level + n, readTableFixedPair(table, wordPair(a, step)));
+        a += 2 * step;  // wraps modulo one cycle
+    }
+#endif
+    for (; n < count; ++n) {
         store<Add>(out, n, readTableFixed(table, a) * level[n]);
-        a += step;  // wraps modulo one cycle
+        a += step;
     }
     return a;
 }
@@ -37,7 +47,15 @@ inline uint32_t fixedPlain(const float* table, uint32_t a, uint32_t step, const 
 template <bool Add>
 inline uint32_t fixedPulse(const float* table, uint32_t a, uint32_t width, uint32_t step,
                            const float* level, float* out, int32_t count) {
-    for (int32_t n = 0; n < count; ++n) {
+    int32_t n = 0;
+#ifdef ZR_MULTI_OSC_SSE2
+    for (; n + 1 < count; n += 2) {
+        const __m128d shifted = readTableFixedPair(table, wordPair(a + width, step));
+        storePair<Add>(out + n, level + n, _mm_sub_pd(shifted, readTableFixedPair(table, wordPair(a, step))));
+        a += 2 * step;
+    }
+#endif
+    for (; n < count; ++n) {
         store<Add>(out, n, (readTableFixed(table, a + width) - readTableFixed(table, a)) * level[n]);
         a += step;
     }
