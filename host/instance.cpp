@@ -17,6 +17,18 @@ float PinInfo::defaultValue() const {
     return isAudio() ? static_cast<float>(*v / 10.0) : static_cast<float>(*v);
 }
 
+// Every audio buffer starts on a 4096-byte page boundary (its storage holds a page more than
+// the block). Where two buffers lie is then the same on every build, whatever its allocator
+// does: otherwise a module's loop that writes one buffer and reads another runs faster or
+// slower by half with the distance of the two modulo 4096 (a processor takes a load for one
+// of a store whose address agrees in those bits), and the builds' timings differ for the
+// allocators' sake. At the same offset in their pages, a load never waits for such a store.
+static constexpr size_t kPageFloats = 4096 / sizeof(float);
+static float* pageStart(std::vector<float>& storage) {
+    const auto address = reinterpret_cast<uintptr_t>(storage.data());
+    return storage.data() + (4096 - address % 4096) % 4096 / sizeof(float);
+}
+
 std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
     std::vector<PinInfo> pins;
     for (int index = 0; index < 4096; ++index) {
@@ -70,8 +82,8 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
     for (const PinInfo& pin : pins_) {
         const auto i = static_cast<size_t>(pin.index);
         if (pin.isAudio()) {
-            storage_[i].assign(static_cast<size_t>(blockSize_), 0.0f);
-            buffers_[i] = storage_[i].data();
+            storage_[i].assign(static_cast<size_t>(blockSize_) + kPageFloats, 0.0f);
+            buffers_[i] = pageStart(storage_[i]);
             if (pin.variable != nullptr) *static_cast<float**>(pin.variable) = buffers_[i];
         }
         if (pin.isInput() && !pin.isLink()) plans_[i] = constantPlan(pin.defaultValue());
@@ -168,7 +180,7 @@ void Instance::unwire(int pin) {
     if (info.isAudio()) {
         // Back to its own buffer, holding 0 from now on (the plan's segment sends the status).
         std::fill(storage_[i].begin(), storage_[i].end(), 0.0f);
-        buffers_[i] = storage_[i].data();
+        buffers_[i] = pageStart(storage_[i]);
         if (info.variable != nullptr) *static_cast<float**>(info.variable) = buffers_[i];
         plans_[i] = {Segment{clock_, Signal::constant(0.0f)}};
         planCursor_[i] = 0;

@@ -158,7 +158,7 @@ private:
     int32_t blockSize_;
     SEModuleRecord* record_ = nullptr;
     std::vector<PinInfo> pins_;
-    std::vector<std::vector<float>> storage_;  // one buffer per audio pin
+    std::vector<std::vector<float>> storage_;  // one buffer per audio pin, from a page boundary
     std::vector<float*> buffers_;              // what each audio pin's member points at
     std::vector<InputPlan> plans_;
     std::vector<size_t> planCursor_;           // next segment whose status is yet to go out
