@@ -8,6 +8,27 @@
 
 namespace host {
 
+namespace {
+
+thread_local CallObserver* callObserver = nullptr;
+
+// The host's own work inside a module's call: the observer sees it bracketed.
+struct HostWork {
+    CallObserver* observer = callObserver;
+    HostWork() {
+        if (observer != nullptr) observer->hostBegins();
+    }
+    ~HostWork() {
+        if (observer != nullptr) observer->hostEnds();
+    }
+    HostWork(const HostWork&) = delete;
+    HostWork& operator=(const HostWork&) = delete;
+};
+
+}  // namespace
+
+void setCallObserver(CallObserver* observer) { callObserver = observer; }
+
 float PinInfo::defaultValue() const {
     if (!defaultText) return 0.0f;
     std::optional<double> v = parseNumber(*defaultText);
@@ -348,12 +369,18 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 
 void Instance::callProcess(int32_t offset, int32_t count) {
     open();
+    CallObserver* const observer = callObserver;
+    if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Process, -1, 0, offset, count);
     record_->process(record_, offset, count);
+    if (observer != nullptr) observer->moduleEnds();
 }
 
 void Instance::deliver(const Pending& p, int32_t offset) {
+    CallObserver* const observer = callObserver;
     if (p.kind == Pending::Kind::Resume) {
+        if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Resume, p.pin, 0, offset, 0);
         record_->dispatch(record_, SE_OP_RESUME, p.pin, 0, nullptr, 0.0f);
+        if (observer != nullptr) observer->moduleEnds();
         return;
     }
     sleeping_ = false;
@@ -367,7 +394,9 @@ void Instance::deliver(const Pending& p, int32_t offset) {
     e.index = p.pin;
     e.value = p.status;
     e.bufferOffset = offset;
+    if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Status, p.pin, p.status, offset, 0);
     record_->event(record_, &e);
+    if (observer != nullptr) observer->moduleEnds();
 }
 
 int64_t Instance::widenClock(int32_t clock32) const {
@@ -379,6 +408,7 @@ intptr_t Instance::hostCallback(SEModuleRecord* record, int32_t request, intptr_
                                 intptr_t value, void* pointer, float opt) {
     auto* self = reinterpret_cast<Instance*>(record->hostData);
     if (self == nullptr) return 0;
+    const HostWork work;
     return self->answer(request, index, value, pointer, opt);
 }
 

@@ -44,6 +44,29 @@ struct PinInfo {
 // Reads the pin table of a module record through dispatch opcode 6.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
 
+class Instance;
+
+// Told of every call the host makes into a module's own code while rendering (process calls,
+// input-status deliveries, resume notifications), so that a tool can watch what the module
+// does in them: the validator's real-time check. What the module asks of the host inside such
+// a call (a status transmission, a sleep request) is the host's own work, bracketed by
+// hostBegins / hostEnds. Open and destruction are not reported: they may allocate.
+class CallObserver {
+public:
+    enum class Call { Process, Status, Resume };
+    virtual ~CallObserver() = default;
+    // `pin`: the input whose status is delivered (Status), the resume index (Resume), or -1;
+    // `status` the status delivered; `offset` and `count` the stretch of a process call.
+    virtual void moduleBegins(const Instance& instance, Call call, int pin, int status,
+                              int32_t offset, int32_t count) = 0;
+    virtual void moduleEnds() = 0;
+    virtual void hostBegins() = 0;
+    virtual void hostEnds() = 0;
+};
+
+// The observer of every instance rendered on the calling thread; null (the default) for none.
+void setCallObserver(CallObserver* observer);
+
 // What the link inputs of a new instance start with: the host's table provider (wired, the
 // default), or nothing (unwired: the pin reads 0 and counts as not connected). A wire from
 // another instance's link output (wireFrom) replaces either, until the instance opens.
