@@ -12,6 +12,7 @@
 #include "host/instance.h"
 #include "validate/audit.h"
 #include "validate/bare_host.h"
+#include "validate/battery.h"
 
 namespace validate {
 
@@ -45,8 +46,18 @@ std::string checkHostile(const LibraryPtr& lib, const Hostile& hv, uint64_t seed
 std::string checkJustOutside(const LibraryPtr& lib, uint64_t seed);
 std::string checkListOutside(const LibraryPtr& lib);
 
+// A render as lines of text: every event, and a hash of every 256 samples of each output.
+std::string fingerprintOf(const RenderResult& result);
+// The fingerprint of the random scenario of `seed`.
+std::string renderFingerprint(const LibraryPtr& lib, uint64_t seed);
+
 // Two renders of one random scenario in fresh processes give the same events and samples.
-std::string checkDeterminism(const LibraryPtr& lib, uint64_t seed, double timeout);
+// `fresh` renders renderFingerprint in a new process of this program; without it the check
+// forks (and, where there is no fork, is skipped).
+std::string checkDeterminism(const LibraryPtr& lib, uint64_t seed, double timeout, const FreshFingerprint& fresh);
+// The same scenario rendered twice in one process agrees too, except for inputs that drive
+// state the library's instances share by design (they keep their defaults here).
+std::string checkRepeat(const LibraryPtr& lib, uint64_t seed);
 
 // Set-up several of the checks share: a scenario of defaults only, and the link inputs wired.
 inline Scenario defaults(float rate, int32_t block, int64_t length) {

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     modhost::InfoCommand info(app);
     modhost::RenderCommand render(app);
     modhost::ValidateCommand validate(app);
+    modhost::FingerprintCommand fingerprint(app);
 
     try {
         app.parse(argc, argv);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         const std::string searchPath = modhost::librarySearchPath(argv[0]);
         if (info.chosen()) return info.run(searchPath);
         if (validate.chosen()) return validate.run(searchPath);
+        if (fingerprint.chosen()) return fingerprint.run(searchPath);
         return render.run(searchPath);
     } catch (const std::exception& e) {
         std::cerr << "modhost: " << e.what() << "\n";

@@ -1,0 +1,29 @@
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "host/library.h"
+#include "tools/modhost/commands.h"
+#include "tools/modhost/library_search.h"
+#include "validate/render_checks.h"
+
+namespace modhost {
+
+FingerprintCommand::FingerprintCommand(CLI::App& app) {
+    command = app.add_subcommand("fingerprint", "");  // no description: left out of the help
+    command->group("");
+    command->add_option("LIB", target, "a library's path or a deliverable's name")->required();
+    command->add_option("--seed", seed, "seed of the random scenario");
+}
+
+bool FingerprintCommand::chosen() const { return command->parsed(); }
+
+int FingerprintCommand::run(const std::string& librarySearchPath) const {
+    const auto lib = host::Library::load(findLibraryOrRefuse(target, librarySearchPath));
+    // Binary, so that Windows writes the lines as they are, without carriage returns.
+    std::cout << validate::renderFingerprint(lib, seed);
+    std::cout.flush();
+    return 0;
+}
+
+}  // namespace modhost

@@ -1,0 +1,32 @@
+// What the design says of particular modules that the generic checks must know, found by the
+// module's identity: the inputs that reach state every instance of the library shares.
+#ifndef VALIDATE_MODULE_RULES_H
+#define VALIDATE_MODULE_RULES_H
+
+#include <string>
+#include <vector>
+
+#include "host/instance.h"
+#include "host/library.h"
+#include "validate/audit.h"
+
+namespace validate {
+
+struct ModuleRules {
+    // Audio inputs that drive state every instance of the library advances while rendering:
+    // held at their defaults where two renders in one process must agree. `libraryWideWhat`
+    // names the state.
+    std::vector<std::string> libraryWideInputs;
+    std::string libraryWideWhat;
+};
+
+// The rules of the module with this identity (empty rules for any other module).
+const ModuleRules& rulesFor(const host::ModuleIdentity& identity);
+
+// A scenario with the named inputs left at their defaults (their drives dropped).
+Scenario withoutDrives(Scenario s, const std::vector<host::PinInfo>& pins,
+                       const std::vector<std::string>& names);
+
+}  // namespace validate
+
+#endif
