@@ -76,6 +76,8 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
     add("determinism: rendered again in the same process, the same samples and events (but for state the "
         "design makes library-wide)",
         [&] { return checkRepeat(lib, seed); }, t);
+    add("realtime: process calls and status changes never allocate, free, lock or make system calls",
+        [&] { return checkRealtime(lib, seed); }, t);
 
     int pass = 0, fail = 0, skip = 0;
     for (const Check& c : checks) {

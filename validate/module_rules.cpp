@@ -6,6 +6,13 @@ namespace validate {
 
 namespace {
 
+ModuleRules bigDelayRules() {
+    ModuleRules r;
+    r.allocatingPin = "Active";
+    r.allocatingWhat = "the delay memory";
+    return r;
+}
+
 ModuleRules multiOscRules() {
     ModuleRules r;
     r.libraryWideInputs = {"Analogue Drift Depth"};
@@ -17,7 +24,9 @@ ModuleRules multiOscRules() {
 
 const ModuleRules& rulesFor(const host::ModuleIdentity& identity) {
     static const ModuleRules none;
+    static const ModuleRules bigDelay = bigDelayRules();
     static const ModuleRules multiOsc = multiOscRules();
+    if (identity.id1 == "ZR_BIGGER_174s_Delay") return bigDelay;
     if (identity.id1 == "ZR_Multi_Osc2_V2_4" || identity.id1 == "ZR_Multi_Out_Osc2_V2_8") return multiOsc;
     return none;
 }

@@ -1,5 +1,6 @@
 // What the design says of particular modules that the generic checks must know, found by the
-// module's identity: the inputs that reach state every instance of the library shares.
+// module's identity: the one status change that may allocate, and the inputs that reach
+// state every instance of the library shares.
 #ifndef VALIDATE_MODULE_RULES_H
 #define VALIDATE_MODULE_RULES_H
 
@@ -13,6 +14,10 @@
 namespace validate {
 
 struct ModuleRules {
+    // A list input whose status change obtains memory when its value turns on (non-zero) and
+    // gives it back when it turns off; "" for none. `allocatingWhat` names the memory.
+    std::string allocatingPin;
+    std::string allocatingWhat;
     // Audio inputs that drive state every instance of the library advances while rendering:
     // held at their defaults where two renders in one process must agree. `libraryWideWhat`
     // names the state.

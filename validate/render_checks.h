@@ -24,6 +24,9 @@ std::string checkRateSequence(const LibraryPtr& lib);
 
 // Defaults, then every list input stepped through its entries, at one rate and block size.
 std::string checkRates(const LibraryPtr& lib, float rate, int32_t block);
+// Every list input stepped through all its entries in turn (the others at their defaults),
+// each entry held `hold` samples so that the changes fall at every offset of a block.
+Scenario listSteps(const std::vector<host::PinInfo>& pins, float rate, int32_t block, int64_t hold);
 
 // Process calls write exactly their stretch of every output and nothing of the inputs.
 std::string checkStretches(const LibraryPtr& lib, uint64_t seed);
@@ -58,6 +61,10 @@ std::string checkDeterminism(const LibraryPtr& lib, uint64_t seed, double timeou
 // The same scenario rendered twice in one process agrees too, except for inputs that drive
 // state the library's instances share by design (they keep their defaults here).
 std::string checkRepeat(const LibraryPtr& lib, uint64_t seed);
+
+// Process calls and status changes never allocate, free, lock or make system calls, but for
+// the one status change the design lets allocate (validate/module_rules.h).
+std::string checkRealtime(const LibraryPtr& lib, uint64_t seed);
 
 // Set-up several of the checks share: a scenario of defaults only, and the link inputs wired.
 inline Scenario defaults(float rate, int32_t block, int64_t length) {

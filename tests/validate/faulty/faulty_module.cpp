@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
@@ -27,8 +29,15 @@ enum Fault {
     kHangOnNan = 7,      // never returns once In is NaN
     kClockNoise = 8,     // output depends on the wall clock
     kLeak = 9,           // allocates at open and never frees
-    kBadLink = 10        // a link output whose directory holds zeros instead of the tables
+    kBadLink = 10,       // a link output whose directory holds zeros instead of the tables
+    kAllocInProcess = 11,  // a scratch buffer from the heap in every process call
+    kLockInStatus = 12,    // takes a mutex when Gain's status changes
+    kSyscallInProcess = 13   // yields the processor in every process call
 };
+
+// Where the scratch buffer's address escapes to, so that the compiler keeps the allocation.
+float* volatile scratchSink = nullptr;
+std::mutex statusMutex;
 
 class Module : public frame::ModuleFrame {
 public:
@@ -57,6 +66,9 @@ public:
     }
 
     void onInputStatusChange(SEPin* pin) override {
+        if (FAULT == kLockInStatus && pin->getPinID() == 1) {
+            const std::lock_guard<std::mutex> lock(statusMutex);
+        }
         if (pin->getPinID() == 0) streaming = pin->isStreaming();
         const bool streams = streaming && FAULT != kStaticLie;
         setProcessFunction(&Module::process);
@@ -83,6 +95,12 @@ public:
                 v += 1e-3f * static_cast<float>(std::chrono::steady_clock::now().time_since_epoch().count() & 7);
             y[i] = v;
         }
+        if (FAULT == kAllocInProcess) {
+            float* scratch = new float[static_cast<size_t>(count)];
+            scratchSink = scratch;
+            delete[] scratch;
+        }
+        if (FAULT == kSyscallInProcess) std::this_thread::yield();
         if (armed) countDownToSleep(count);
         if (FAULT == kSleepStreaming && !armed) requestSleep();
     }
