@@ -78,6 +78,8 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
         [&] { return checkRepeat(lib, seed); }, t);
     add("realtime: process calls and status changes never allocate, free, lock or make system calls",
         [&] { return checkRealtime(lib, seed); }, t);
+    add("denormals: no denormal output from ordinary inputs, nor in a feedback tail the module flushes",
+        [&] { return checkDenormals(lib, seed); }, t);
 
     int pass = 0, fail = 0, skip = 0;
     for (const Check& c : checks) {

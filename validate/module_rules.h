@@ -1,6 +1,6 @@
 // What the design says of particular modules that the generic checks must know, found by the
-// module's identity: the one status change that may allocate, and the inputs that reach
-// state every instance of the library shares.
+// module's identity: the one status change that may allocate, the inputs that reach state
+// every instance of the library shares, and the feedback path that flushes denormals.
 #ifndef VALIDATE_MODULE_RULES_H
 #define VALIDATE_MODULE_RULES_H
 
@@ -23,6 +23,10 @@ struct ModuleRules {
     // names the state.
     std::vector<std::string> libraryWideInputs;
     std::string libraryWideWhat;
+    // Renders whose outputs must hold no denormal sample because a feedback path of the
+    // module flushes them (empty: the module has no such path).
+    std::vector<Scenario> (*flushedTails)(const std::vector<host::PinInfo>& pins) = nullptr;
+    std::string flushedWhat;
 };
 
 // The rules of the module with this identity (empty rules for any other module).

@@ -66,6 +66,10 @@ std::string checkRepeat(const LibraryPtr& lib, uint64_t seed);
 // the one status change the design lets allocate (validate/module_rules.h).
 std::string checkRealtime(const LibraryPtr& lib, uint64_t seed);
 
+// No output sample is denormal, from ordinary inputs falling silent, nor in a feedback tail
+// the module flushes.
+std::string checkDenormals(const LibraryPtr& lib, uint64_t seed);
+
 // Set-up several of the checks share: a scenario of defaults only, and the link inputs wired.
 inline Scenario defaults(float rate, int32_t block, int64_t length) {
     Scenario s;

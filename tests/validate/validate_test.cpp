@@ -106,6 +106,7 @@ const FaultCase kFaultCases[] = {
     FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
     FaultCase{"clock_noise", "determinism:", "differ", 120},
     FaultCase{"bad_link", "links:", "differs at float", 120},
+    FaultCase{"denormal_tail", "denormals:", "is the denormal", 120},
     // What a real-time call did is named with the call: a process call, or the status change
     // of the input whose pin it names.
     FaultCase{"alloc_in_process", "realtime:", "process call (offset", 120},

@@ -32,7 +32,8 @@ enum Fault {
     kBadLink = 10,       // a link output whose directory holds zeros instead of the tables
     kAllocInProcess = 11,  // a scratch buffer from the heap in every process call
     kLockInStatus = 12,    // takes a mutex when Gain's status changes
-    kSyscallInProcess = 13   // yields the processor in every process call
+    kSyscallInProcess = 13,  // yields the processor in every process call
+    kDenormalTail = 14     // once In falls to 0 the output halves every sample, unflushed
 };
 
 // Where the scratch buffer's address escapes to, so that the compiler keeps the allocation.
@@ -70,7 +71,8 @@ public:
             const std::lock_guard<std::mutex> lock(statusMutex);
         }
         if (pin->getPinID() == 0) streaming = pin->isStreaming();
-        const bool streams = streaming && FAULT != kStaticLie;
+        // The decaying tail streams for good: its output never holds still.
+        const bool streams = (streaming || FAULT == kDenormalTail) && FAULT != kStaticLie;
         setProcessFunction(&Module::process);
         transmitOutputStatus(streams ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF);
         sleepCountdown = streams ? 0 : blockSize;
@@ -93,6 +95,10 @@ public:
             }
             if (FAULT == kClockNoise)
                 v += 1e-3f * static_cast<float>(std::chrono::steady_clock::now().time_since_epoch().count() & 7);
+            if (FAULT == kDenormalTail) {
+                tail = x[i] != 0.0f ? v : tail * 0.5f;
+                v = tail;
+            }
             y[i] = v;
         }
         if (FAULT == kAllocInProcess) {
@@ -112,6 +118,7 @@ private:
     bool streaming = false;
     bool armed = false;
     float* leaked = nullptr;
+    float tail = 0.0f;
     intptr_t link = 0;
     const float* directory[21] = {};
     static inline const float zeros[256 * 516] = {};
