@@ -2,6 +2,7 @@
 # machine first (installing missing packages as root), then build.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 WIN_BUILD  ?= build-win32
 FUZZ_BUILD ?= build-fuzz
 FUZZ_CXX   ?= clang++-14
@@ -12,7 +13,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-fuzz dll dist demo test test-native test-asan test-wine test-fuzz fuzz bench clean
+.PHONY: setup build build-asan build-tsan build-fuzz dll dist demo test test-native test-asan test-tsan test-wine test-fuzz fuzz bench clean
 
 setup:
 	@scripts/setup.sh
@@ -24,6 +25,11 @@ build: setup
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# Only the deliverables and the threads test, under ThreadSanitizer.
+build-tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_TSAN=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 
 # The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64.
 dll: setup
@@ -51,8 +57,13 @@ test-asan: build-asan
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The DLLs' export and import tables, and the same patches rendered by the Linux build and by
-# the Windows build under Wine.
+# Instances of every deliverable made, opened and rendered on several threads at once: no data
+# race (and a fixture with a planted race must be reported).
+test-tsan: build-tsan
+	@cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The DLLs' export and import tables, the same patches rendered by the Linux build and by the
+# Windows build under Wine, and `modhost.exe validate` on every DLL under Wine.
 test-wine: build dll
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -64,12 +75,13 @@ test-fuzz: build-fuzz
 	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS)
 
 # The suite twice, as built and under the address and undefined-behaviour sanitizers (both run
-# `modhost validate` on every deliverable), then the Windows build against the Linux one, then
-# a short fuzz run of each deliverable.
-test: test-native test-asan test-wine test-fuzz
+# `modhost validate` on every deliverable), the threads test under ThreadSanitizer, then the
+# Windows build against the Linux one and through the battery, then a short fuzz run of each
+# deliverable.
+test: test-native test-asan test-tsan test-wine test-fuzz
 
 bench: build
 	@$(BUILD)/bin/zr_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)

@@ -11,6 +11,10 @@ if(ZR_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
+if(ZR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 if(ZR_FUZZ)
   # Coverage for libFuzzer in every library and program; the fuzz programs add the fuzzer's
   # main at link time.

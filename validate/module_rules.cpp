@@ -102,6 +102,13 @@ ModuleRules multiOscRules() {
     ModuleRules r;
     r.libraryWideInputs = {"Analogue Drift Depth"};
     r.libraryWideWhat = "the drift's random state";
+    r.liveInstanceInputs = {"Waveform 1"};  // its "Noise"
+    return r;
+}
+
+ModuleRules spectralRules() {
+    ModuleRules r;
+    r.tableRewritingPins = {"Sound Quality"};
     return r;
 }
 
@@ -111,8 +118,10 @@ const ModuleRules& rulesFor(const host::ModuleIdentity& identity) {
     static const ModuleRules none;
     static const ModuleRules bigDelay = bigDelayRules();
     static const ModuleRules multiOsc = multiOscRules();
+    static const ModuleRules spectral = spectralRules();
     if (identity.id1 == "ZR_BIGGER_174s_Delay") return bigDelay;
     if (identity.id1 == "ZR_Multi_Osc2_V2_4" || identity.id1 == "ZR_Multi_Out_Osc2_V2_8") return multiOsc;
+    if (identity.id1 == "ZR_Spectral_Osc_8") return spectral;
     return none;
 }
 

@@ -18,11 +18,18 @@ struct ModuleRules {
     // gives it back when it turns off; "" for none. `allocatingWhat` names the memory.
     std::string allocatingPin;
     std::string allocatingWhat;
+    // Inputs whose status change rewrites tables every instance of the library reads: left
+    // out of renders on several threads at once (they keep their defaults there).
+    std::vector<std::string> tableRewritingPins;
     // Audio inputs that drive state every instance of the library advances while rendering:
     // held at their defaults where two renders in one process must agree. `libraryWideWhat`
     // names the state.
     std::vector<std::string> libraryWideInputs;
     std::string libraryWideWhat;
+    // List inputs whose choices sound different with other instances of the library alive
+    // (the noise seed is an instance's slot among the live ones): held at their defaults
+    // where a render beside other instances is compared with one alone.
+    std::vector<std::string> liveInstanceInputs;
     // Renders whose outputs must hold no denormal sample because a feedback path of the
     // module flushes them (empty: the module has no such path).
     std::vector<Scenario> (*flushedTails)(const std::vector<host::PinInfo>& pins) = nullptr;

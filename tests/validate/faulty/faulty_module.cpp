@@ -33,12 +33,14 @@ enum Fault {
     kAllocInProcess = 11,  // a scratch buffer from the heap in every process call
     kLockInStatus = 12,    // takes a mutex when Gain's status changes
     kSyscallInProcess = 13,  // yields the processor in every process call
-    kDenormalTail = 14     // once In falls to 0 the output halves every sample, unflushed
+    kDenormalTail = 14,    // once In falls to 0 the output halves every sample, unflushed
+    kRace = 15             // counts its process calls in one unguarded process-wide counter
 };
 
 // Where the scratch buffer's address escapes to, so that the compiler keeps the allocation.
 float* volatile scratchSink = nullptr;
 std::mutex statusMutex;
+int processCalls = 0;  // the counter kRace writes from every instance's render
 
 class Module : public frame::ModuleFrame {
 public:
@@ -107,6 +109,7 @@ public:
             delete[] scratch;
         }
         if (FAULT == kSyscallInProcess) std::this_thread::yield();
+        if (FAULT == kRace) ++processCalls;
         if (armed) countDownToSleep(count);
         if (FAULT == kSleepStreaming && !armed) requestSleep();
     }
