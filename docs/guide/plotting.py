@@ -3,6 +3,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib import transforms  # noqa: E402
 import numpy as np  # noqa: E402
 
 from guide.failure import GuideError  # noqa: E402
@@ -12,6 +13,7 @@ plt.rcParams.update({
     "savefig.dpi": 100,
     "font.size": 9,
     "axes.titlesize": 9,
+    "axes.titlepad": 11,
     "axes.labelsize": 8,
     "xtick.labelsize": 7,
     "ytick.labelsize": 7,
@@ -52,7 +54,8 @@ def spectrum(ax, freqs, db, rate, f0=None, harmonics=0, limit_hz=None, floor_db=
     """dB against log frequency; harmonic k of f0 marked on a top axis (k = 1 .. harmonics) and
     the frequency limit drawn as a dashed line."""
     keep = freqs >= 10
-    ax.semilogx(freqs[keep], db[keep], color=color, label=label)
+    f, d = log_decimate(freqs[keep], db[keep])
+    ax.semilogx(f, d, color=color, label=label, linewidth=0.8)
     ax.set_xlim(20, rate / 2)
     ax.set_ylim(floor_db, 5)
     ax.set_xlabel("Hz")
@@ -62,12 +65,30 @@ def spectrum(ax, freqs, db, rate, f0=None, harmonics=0, limit_hz=None, floor_db=
         ax.text(limit_hz, floor_db + 8, f" limit {limit_hz:g} Hz", color=ACCENT, fontsize=7,
                 rotation=90, va="bottom", ha="right")
     if f0 and harmonics:
-        marks = [k for k in harmonic_marks(harmonics) if k * f0 < rate / 2]
-        top = ax.secondary_xaxis("top")
-        top.set_xticks([k * f0 for k in marks])
-        top.set_xticklabels([str(k) for k in marks])
-        top.tick_params(labelsize=6, length=3, colors=MUTED)
-        top.set_xlabel("harmonic", fontsize=7, color=MUTED)
+        # Numbered ticks along the top edge (cheaper to lay out than a second axis).
+        top = transforms.blended_transform_factory(ax.transData, ax.transAxes)
+        marks = [k for k in harmonic_marks(harmonics) if 20 <= k * f0 < rate / 2]
+        ax.vlines([k * f0 for k in marks], 0.96, 1.0, transform=top, color=MUTED, linewidth=0.8)
+        for k in marks:
+            ax.text(k * f0, 1.01, str(k), transform=top, ha="center", va="bottom", fontsize=6, color=MUTED)
+        ax.text(0.0, 1.01, "harmonic ", transform=ax.transAxes, ha="right", va="bottom", fontsize=6, color=MUTED)
+
+
+def log_decimate(freqs, db, bins=1500):
+    """A long spectrum cut to the lowest and highest point of each of `bins` log-spaced
+    stretches, in their order: the same picture on a log axis at a fraction of the points."""
+    if len(freqs) <= 2 * bins:
+        return freqs, db
+    edges = np.searchsorted(freqs, np.geomspace(freqs[0], freqs[-1], bins + 1))
+    keep = []
+    for a, b in zip(edges[:-1], edges[1:]):
+        if b - a <= 2:
+            keep.extend(range(a, b))
+        elif b > a:
+            lo, hi = a + int(np.argmin(db[a:b])), a + int(np.argmax(db[a:b]))
+            keep.extend(sorted({lo, hi}))
+    keep = np.unique(np.array(keep + [len(freqs) - 1]))
+    return freqs[keep], db[keep]
 
 
 def harmonic_marks(count):
