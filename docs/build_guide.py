@@ -18,6 +18,8 @@ import shutil
 import sys
 import time
 
+import soundfile
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from guide import contents, cpu, pages  # noqa: E402
@@ -64,9 +66,9 @@ def load_examples(build_dir):
         render = os.path.join(build_dir, "examples", name + ".wav")
         if not os.path.exists(render):
             raise GuideError(f"missing render {render} of examples/{name}.json (run make demo)")
-        seconds = float(patch.get("seconds", 1)) if "samples" not in patch else patch["samples"] / patch.get("rate", 48000)
         examples[name] = {"name": name, "patch": found[name], "render": render, "description": patch["description"],
-                          "outputs": patch.get("outputs") or ["every output"], "seconds": seconds}
+                          "outputs": patch.get("outputs") or ["every output"],
+                          "seconds": soundfile.info(render).duration}
     return examples
 
 
