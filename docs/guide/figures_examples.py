@@ -28,7 +28,7 @@ def example(render_path, outputs, path):
     grid = fig.add_gridspec(2, 3, height_ratios=[1, 1.6])
     env = fig.add_subplot(grid[0, :2])
     zoom = fig.add_subplot(grid[0, 2])
-    spec = fig.add_subplot(grid[1, :])
+    sgram = fig.add_subplot(grid[1, :])
     for c in range(samples.shape[1]):
         at, lo, hi = envelope(samples[:, c], 800)
         env.fill_between(at / rate, lo, hi, color=COLORS[c % len(COLORS)], alpha=0.6 if c == 0 else 0.45,
@@ -48,16 +48,16 @@ def example(render_path, outputs, path):
     # 90 dB of range below the loudest cell, or less where the render is noise-like throughout.
     top = db[keep].max()
     bottom = max(top - 90, np.percentile(db[keep], 2))
-    mesh = spec.pcolormesh(times, freqs[keep], db[keep], shading="auto", cmap="magma", vmin=bottom, vmax=top,
+    mesh = sgram.pcolormesh(times, freqs[keep], db[keep], shading="auto", cmap="magma", vmin=bottom, vmax=top,
                            rasterized=True)
-    spec.set_yscale("log")
-    spec.set_ylim(20, rate / 2)
-    spec.set_xlim(0, seconds)
-    spec.set_xlabel("s")
-    spec.set_ylabel("Hz")
-    spec.set_title(f"spectrogram of {outputs[0]}")
-    spec.grid(False)
-    bar = fig.colorbar(mesh, ax=spec, pad=0.01)
+    sgram.set_yscale("log")
+    sgram.set_ylim(20, rate / 2)
+    sgram.set_xlim(0, seconds)
+    sgram.set_xlabel("s")
+    sgram.set_ylabel("Hz")
+    sgram.set_title(f"spectrogram of {outputs[0]}")
+    sgram.grid(False)
+    bar = fig.colorbar(mesh, ax=sgram, pad=0.01)
     bar.set_label("dB (relative)", fontsize=7)
     fig.tight_layout()
     P.save(fig, path)

@@ -47,7 +47,7 @@ def outputs(ctx, path):
     fig, axes = P.figure(10, 6.4, 4, 2, sharex=True, sharey=True)
     for i, (w, ratio, level) in enumerate(waves):
         ax = axes[i % 4][i // 4]
-        extra = ", pulse width 25 %" if w.startswith("Pulse") else ""
+        extra = ", Phase/PW 2.5 (the readings a quarter cycle apart)" if w.startswith("Pulse") else ""
         P.waveform(ax, out[:, i], RATE, title=f"Wave Out {i + 1}: {w}, Tuning {ratio:g}{extra}")
         if i % 4 != 3:
             ax.set_xlabel("")
