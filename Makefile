@@ -13,7 +13,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-tsan build-fuzz dll dist demo test test-native test-asan test-tsan test-wine test-fuzz fuzz bench clean
+.PHONY: setup build build-asan build-tsan build-fuzz dll dist demo docs test test-native test-asan test-tsan test-wine test-fuzz fuzz bench clean
 
 setup:
 	@scripts/setup.sh
@@ -49,6 +49,11 @@ build-fuzz: setup
 # Renders every patch in examples/ to build/examples/NAME.wav.
 demo: build
 	@scripts/render-examples.sh $(BUILD)
+
+# The module guide, a static site in build/docs/ (open build/docs/index.html): pins, sounds,
+# pictures and CPU figures, all made from the modules.
+docs: demo
+	@/usr/bin/python3 docs/build_guide.py --build $(BUILD)
 
 test-native: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
