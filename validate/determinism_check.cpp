@@ -72,6 +72,7 @@ std::string checkDeterminism(const LibraryPtr& lib, uint64_t seed, double timeou
         if (a.completed) b = fresh(seed, timeout);
     } else {
 #if defined(_WIN32)
+        (void)lib;
         return "skip: this program cannot start a fresh process of itself";
 #else
         auto work = [&] { return renderFingerprint(lib, seed); };

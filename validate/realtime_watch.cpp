@@ -132,10 +132,12 @@ void stopDispatch() {
 
 void block() noexcept {}
 void allow() noexcept {}
+#if defined(__linux__)
 bool startDispatch(std::string& why) {
     why = "system calls not watched (only on x86-64 Linux)";
     return false;
 }
+#endif
 void stopDispatch() {}
 
 #endif

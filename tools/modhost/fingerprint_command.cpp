@@ -1,4 +1,10 @@
+#include <cstdio>
 #include <iostream>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -20,7 +26,10 @@ bool FingerprintCommand::chosen() const { return command->parsed(); }
 
 int FingerprintCommand::run(const std::string& librarySearchPath) const {
     const auto lib = host::Library::load(findLibraryOrRefuse(target, librarySearchPath));
+#if defined(_WIN32)
     // Binary, so that Windows writes the lines as they are, without carriage returns.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::cout << validate::renderFingerprint(lib, seed);
     std::cout.flush();
     return 0;
