@@ -2,6 +2,7 @@
 # (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module.
 function(zr_add_deliverable name)
   add_library(${name} MODULE ${ARGN} $<TARGET_OBJECTS:zr_frame>)
+  zr_fuzz_coverage(${name})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden

@@ -16,9 +16,15 @@ if(ZR_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 if(ZR_FUZZ)
-  # Coverage for libFuzzer in every library and program; the fuzz programs add the fuzzer's
-  # main at link time.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
+  # The sanitizers in every library and program; the fuzz programs add the fuzzer's main at
+  # link time. Coverage for libFuzzer only in the module code (zr_fuzz_coverage, applied to the
+  # deliverables and the objects they share): the host and the validator around a module
+  # then cost the sanitizers alone, and the fuzzer's features are the module's behaviour.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+function(zr_fuzz_coverage target)
+  if(ZR_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
