@@ -9,6 +9,8 @@ FUZZ_CXX   ?= clang++-14
 # Seconds of fuzzing per deliverable: `make fuzz`, and the short run inside `make test`.
 FUZZ_SECONDS      ?= 600
 TEST_FUZZ_SECONDS ?= 20
+# Fuzz programs run at once (each takes one core).
+FUZZ_JOBS         ?= 2
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
@@ -74,10 +76,10 @@ test-wine: build dll
 
 # Each deliverable's fuzz program for a while (the host interface driven by random bytes).
 fuzz: build-fuzz
-	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 test-fuzz: build-fuzz
-	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS)
+	@FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS)
 
 # The suite twice, as built and under the address and undefined-behaviour sanitizers (both run
 # `modhost validate` on every deliverable), the threads test under ThreadSanitizer, then the
