@@ -25,6 +25,20 @@ struct Job {
     std::string fingerprint;
 };
 
+// The first line of `a` that differs from the same line of `b`.
+std::string firstLineApart(const std::string& a, const std::string& b) {
+    size_t start = 0;
+    while (start < a.size()) {
+        const size_t end = a.find('\n', start);
+        const size_t len = (end == std::string::npos ? a.size() : end) - start;
+        if (a.compare(start, len, b, start, len) != 0 || (start + len < b.size() && b[start + len] != '\n'))
+            return a.substr(start, len);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return "(end)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,9 +90,12 @@ int main(int argc, char** argv) {
             if (!job.compared) continue;
             ++compared;
             host::Host alone;
-            if (validate::fingerprintOf(validate::renderScenario(alone, lib, job.scenario)) == job.fingerprint) continue;
+            const std::string single = validate::fingerprintOf(validate::renderScenario(alone, lib, job.scenario));
+            if (single == job.fingerprint) continue;
             ++differing;
-            std::printf("FAULT: rendered beside other threads, the output differs from the same patch rendered alone %s\n",
+            std::printf("FAULT: rendered beside other threads, the output differs from the same patch rendered alone, "
+                        "first at \"%s\" against \"%s\" %s\n",
+                        firstLineApart(job.fingerprint, single).c_str(), firstLineApart(single, job.fingerprint).c_str(),
                         job.scenario.describe(pins, job.scenario.length).c_str());
         }
     std::printf("%s: %d threads x %d rounds at 48000 Hz, %d patches compared with a render alone, %d differ\n",
