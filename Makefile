@@ -9,10 +9,12 @@ FUZZ_CXX   ?= clang++-14
 FUZZ_SECONDS      ?= 600
 TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
+# Where `make install-lv2` puts the bundle.
+LV2_INSTALL_DIR ?= $(HOME)/.lv2
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-fuzz dll dist demo test test-native test-asan test-wine test-fuzz fuzz bench clean
+.PHONY: setup build build-asan build-fuzz dll dist lv2 install-lv2 demo test test-native test-asan test-wine test-fuzz fuzz bench clean
 
 setup:
 	@scripts/setup.sh
@@ -31,9 +33,24 @@ dll: setup
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The DLLs and a short installation text in one folder: $(WIN_BUILD)/dist.
-dist: dll
+# The LV2 bundle of every plug-in: $(BUILD)/lv2/zr-modules.lv2 (`make build` makes it too).
+lv2: build
+	@cmake --build $(BUILD) --target lv2 -j $(JOBS)
+	@echo "$(BUILD)/lv2/zr-modules.lv2"
+
+# The bundle copied to ~/.lv2, or to $(LV2_INSTALL_DIR), replacing an older copy.
+install-lv2: lv2
+	@mkdir -p "$(LV2_INSTALL_DIR)"
+	@rm -rf "$(LV2_INSTALL_DIR)/zr-modules.lv2"
+	@cp -r $(BUILD)/lv2/zr-modules.lv2 "$(LV2_INSTALL_DIR)/"
+	@echo "installed $(LV2_INSTALL_DIR)/zr-modules.lv2"
+
+# The DLLs and a short installation text in one folder, $(WIN_BUILD)/dist, and beside it the
+# LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
+dist: dll lv2
 	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
+	@tar -C $(BUILD)/lv2 -czf $(WIN_BUILD)/zr-modules.lv2.tar.gz zr-modules.lv2
+	@echo "$(WIN_BUILD)/zr-modules.lv2.tar.gz"
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz: setup
