@@ -48,7 +48,8 @@ build-fuzz: setup
 # The browser playground in $(WEB_DIR): the host library and every deliverable compiled to
 # WebAssembly with emscripten into one program, and a page per module that plays it.
 web: setup
-	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # Serves the playground on 127.0.0.1 (make play PORT=N) and prints its address.
