@@ -263,9 +263,10 @@ class Checks:
     # --- the cases -------------------------------------------------------------------------
 
     def module_case(self, deliverable, settings, rate=None, block=None, link=None, listener=None,
-                    expect=None, notices=(), allow_silent=False):
+                    expect=None, notices=(), fields=None, allow_silent=False):
         """A module page with `settings` (pin=...), against modhost with `expect` (the same
-        settings unless given: what the page must have made of them)."""
+        settings unless given: what the page must have made of them). `notices`: texts the page
+        must show; `fields`: {pin index: the value its number field must show}."""
         query = {"pin": list(settings)}
         if link:
             query["pin"].append(f"ZR_Osc_Link={link}")
@@ -288,6 +289,10 @@ class Checks:
                         problems.append(f"no notice '{n}' on the page (it shows {shown})")
                 if not notices and shown:
                     problems.append(f"unexpected notices: {shown}")
+                for index, value in (fields or {}).items():
+                    field = self.browser.evaluate(session, f"document.querySelector('.pin[data-module=\"{deliverable}\"][data-pin=\"{index}\"] input.value').value")
+                    if field != value:
+                        problems.append(f"pin #{index} shows {field}, not {value}")
                 ref = list(expect if expect is not None else settings)
                 if link:
                     ref.append(f"ZR_Osc_Link={link}")
@@ -538,7 +543,8 @@ def main():
         c.run("settings outside a pin's range are held to it and shown",
               m("line_drop", ["In=sine:440:5", "Active Time(s)=0.3", "Drop Out Level (10=100%)=9", "Fade Time(s)=-4"],
                 expect=["In=sine:440:5", "Active Time(s)=0.3", "Drop Out Level (10=100%)=5", "Fade Time(s)=0"],
-                notices=["Drop Out Level (10=100%): 9 is outside 0..5: held at 5", "Fade Time(s): -4 is outside 0..10: held at 0"]))
+                notices=["Drop Out Level (10=100%): 9 is outside 0..5: held at 5", "Fade Time(s): -4 is outside 0..10: held at 0"],
+                fields={4: "5", 5: "0"}))
         c.run("bad settings are shown and left out",
               m("vol_add", ["Signal_In=sine:220:5", "Volume Mode=Loud", "Level: 10=100%=sine:x:2", "No Such Pin=3"],
                 expect=["Signal_In=sine:220:5"],
