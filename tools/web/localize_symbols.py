@@ -141,8 +141,7 @@ def sections(data):
 
 
 def rewrite_linking(body, exports, keep):
-    """The linking section's payload after the name ("linking" and the version) -> new payload,
-    and the symbols as rewritten."""
+    """The linking section's payload after its name -> the new payload."""
     version, pos = read_leb(body, 0)
     if version != 2:
         raise Fault(f"linking section version {version}, this script reads version 2")
@@ -162,43 +161,43 @@ def rewrite_linking(body, exports, keep):
                 if not s.defined or s.kind == KIND_SECTION or s.name is None:
                     continue
                 if s.name in exports:
-                    s.name = exports[s.name]
                     renamed.add(s.name)
+                    s.name = exports[s.name]
                     s.flags &= ~(FLAG_WEAK | FLAG_LOCAL)
                 elif s.name not in keep:
                     s.flags = (s.flags & ~(FLAG_WEAK | FLAG_EXPORTED)) | FLAG_LOCAL
-            missing = set(exports.values()) - renamed
+            missing = set(exports) - renamed
             if missing:
                 raise Fault("the object defines no " + ", ".join(sorted(missing)))
             payload = leb(len(symbols)) + b"".join(s.encode() for s in symbols)
         out += bytes([sub]) + leb(len(payload)) + payload
     if symbols is None:
         raise Fault("the object has no symbol table (was it linked with -r?)")
-    return bytes(out), symbols
+    return bytes(out)
 
 
 def localize(data, exports, keep):
     out = bytearray(data[:8])
-    symbols = None
+    linking = False
     for sid, start, body, end in sections(data):
         if sid == 0:
             length, name_start = read_leb(data, body)
             name_end = name_start + length
             if data[name_start:name_end] == b"linking":
-                payload, symbols = rewrite_linking(data[name_end:end], exports, keep)
-                content = data[body:name_end] + payload
+                content = data[body:name_end] + rewrite_linking(data[name_end:end], exports, keep)
+                linking = True
                 out += bytes([0]) + leb(len(content)) + content
                 continue
         out += data[start:end]
-    if symbols is None:
+    if not linking:
         raise Fault("no linking section")
-    return bytes(out), symbols
+    return bytes(out)
 
 
-def defined_elsewhere(files, nm):
-    """Names of the global symbols that the given objects or archives define."""
-    result = subprocess.run([nm, "--defined-only", "--extern-only", "--format=just-symbols", *files],
-                            check=True, capture_output=True, text=True)
+def nm_names(nm, options, files):
+    """The symbol names llvm-nm lists for the files (an undefined function's name is its
+    import's, which llvm-nm resolves)."""
+    result = subprocess.run([nm, *options, "--format=just-symbols", *files], check=True, capture_output=True, text=True)
     return {line.strip() for line in result.stdout.splitlines() if line.strip() and not line.endswith(":")}
 
 
@@ -214,10 +213,10 @@ def main():
     exports = dict(e.split("=", 1) for e in args.export)
     try:
         data = open(args.input, "rb").read()
-        out, symbols = localize(data, exports, set(args.keep))
+        out = localize(data, exports, set(args.keep))
         if args.isolate_from:
-            undefined = {s.name for s in symbols if not s.defined and s.name is not None}
-            clash = sorted(undefined & defined_elsewhere(args.isolate_from, args.nm))
+            undefined = nm_names(args.nm, ["--undefined-only"], [args.input])
+            clash = sorted(undefined & nm_names(args.nm, ["--defined-only", "--extern-only"], args.isolate_from))
             if clash:
                 raise Fault("it leaves undefined what the host defines (a source missing from "
                             "the deliverable?): " + ", ".join(clash[:10]))
