@@ -72,8 +72,10 @@ test-asan: build-asan
 test-wine: build dll
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The playground's pages in headless Chromium, their renders against the native modhost.
+# The playground's build step on small objects, then its pages in headless Chromium, their
+# renders against the native modhost.
 test-web: build web
+	@/usr/bin/python3 tests/web/test_localize_symbols.py
 	@/usr/bin/python3 tests/web/test_playground.py --site $(WEB_DIR) --modhost $(BUILD)/bin/modhost
 
 # Each deliverable's fuzz program for a while (the host interface driven by random bytes).
