@@ -4,22 +4,12 @@
 // menu, or a switch when its entries are OFF and ON; a link input the choice of what feeds
 // it; a wired input names its wire. Each row is marked data-module, data-pin (the pin's index)
 // and data-kind, and shows its own notices.
+import {el} from './dom.js';
 import {SOURCES, TONE, NOISE, LFO, clampToRange, defaultEntry, defaultText, describe, isSwitch, listEntry,
         noteName, numberOf, rangeOf, switchEntry, valueText} from './values.js';
 
 // The span of a knob whose pin declares no range: SynthEdit's -10..10 V in panel units.
 const FREE_SPAN = [-10, 10];
-
-function el(tag, attrs = {}, ...children) {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(attrs)) {
-    if (k === 'class') e.className = v;
-    else if (k === 'text') e.textContent = v;
-    else e.setAttribute(k, v);
-  }
-  for (const c of children) if (c) e.append(c);
-  return e;
-}
 
 function decimalsFor(step) {
   return Math.max(0, Math.min(6, Math.ceil(-Math.log10(step)) + 1));

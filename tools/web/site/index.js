@@ -1,19 +1,10 @@
 // The index: every linked deliverable (from the program itself: identity, about text and pin
 // table) with a link to its page, and every example patch with a link to open it.
+import {el} from './dom.js';
 import {Program} from './program.js';
 
 const page = {state: 'loading'};
 window.playground = page;
-
-function el(tag, attrs = {}, ...children) {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(attrs)) {
-    if (k === 'text') e.textContent = v;
-    else e.setAttribute(k, v);
-  }
-  for (const c of children) if (c) e.append(c);
-  return e;
-}
 
 const has = (table, datatype, direction) => table.pins.some((p) => p.datatype === datatype && p.direction === direction);
 

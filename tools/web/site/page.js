@@ -119,6 +119,7 @@ class Playground {
       const r = await fetch(url);
       if (!r.ok) throw new Error(`cannot fetch the patch ${url}: HTTP ${r.status}`);
       this.patch = await r.json();
+      this.filePatch = structuredClone(this.patch);
       if (a.rate !== null) this.patch.rate = this.rate;
       if (a.block !== null) this.patch.block = this.block;
       if (a.seconds !== null) {
@@ -298,12 +299,18 @@ class Playground {
   writeAddress() {
     const pins = [];
     for (const [name, m] of Object.entries(this.patch.modules)) {
-      if (this.address.patch) continue;  // a patch page keeps its file's values
       const prefix = name === this.deliverable ? '' : name + ':';
-      for (const [pin, value] of Object.entries(m.pins || {})) if (value !== 'none') pins.push(prefix + pin + '=' + value);
+      // A patch page: what differs from its file.
+      const file = this.filePatch ? this.filePatch.modules[name].pins || {} : {};
+      for (const [pin, value] of Object.entries(m.pins || {}))
+        if (value !== 'none' && file[pin] !== value) pins.push(prefix + pin + '=' + value);
     }
     for (const [pin, choice] of Object.entries(this.links)) pins.push(`${pin}=${choice}`);
-    const keys = this.deliverable ? {rate: this.rate, block: this.block, seconds: this.seconds} : {patch: this.address.patch};
+    const keys = this.deliverable ? {rate: this.rate, block: this.block, seconds: this.seconds}
+                                  : {patch: this.address.patch || 'examples/vol_add_tremolo.json',
+                                     rate: this.address.rate !== null ? this.patch.rate : null,
+                                     block: this.address.block !== null ? this.patch.block : null,
+                                     seconds: this.address.seconds !== null ? this.patch.seconds : null};
     writeAddress(keys, pins);
   }
 
