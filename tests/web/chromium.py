@@ -19,6 +19,8 @@ class Chromium:
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  # A live AudioContext starts without a click; headless, it would wait for ever.
                  "--autoplay-policy=no-user-gesture-required",
+                 # A container's /dev/shm may be too small for Chromium's shared memory.
+                 "--disable-dev-shm-usage",
                  "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
