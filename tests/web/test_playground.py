@@ -212,7 +212,9 @@ class Checks:
                     problems.append(f"no control for {module['name']} pin #{p['index']} '{p['name']}'")
                     continue
                 kind, source, number = rows[key]
-                if p["index"] in wired:
+                if p["datatype"] == "link" and module["library"] == deliverable:
+                    want = "link"  # a module page chooses what feeds its links
+                elif p["index"] in wired:
                     want = "wired"
                 elif p["datatype"] == "list":
                     texts = sorted(e["text"].strip().upper() for e in p["list"])
@@ -358,6 +360,35 @@ class Checks:
                     problems.append(f"the address does not hold the change: {address}")
                 facts = {**f}
                 return problems + p, facts
+            finally:
+                self.browser.close(target)
+        return check
+
+    def link_menu_case(self):
+        """A module page's link menu rewires its patch: from the osc_link module to nothing (the
+        oscillator falls silent) and to the host's table provider."""
+        settings = ["Active=ON", "Waveform 1=Saw"]
+
+        def check():
+            target, session = self.open("multi_osc4.html", {"pin": settings})
+            try:
+                problems, facts = [], {}
+                for choice, silent in (("none", True), ("provider", False)):
+                    renders = self.browser.evaluate(session, "window.playground.renders")
+                    self.browser.evaluate(session, f"""(() => {{
+                        const m = document.querySelector('.pin[data-module="multi_osc4"] select.link');
+                        m.value = '{choice}';
+                        m.dispatchEvent(new Event('change'));
+                    }})()""")
+                    self.browser.wait_for(session, f"window.playground.renders > {renders}", 20)
+                    got, _ = self.samples(session)
+                    want = self.modhost.render(self.module_patch("multi_osc4", settings + [f"ZR_Osc_Link={choice}"]))
+                    p, f = self.compare(got, want, False, allow_silent=silent)
+                    if silent and np.any(got):
+                        p.append("unwired, the oscillator still sounds")
+                    problems += [f"{choice}: {x}" for x in p]
+                    facts[choice] = f["max_abs_diff"] if "max_abs_diff" in f else None
+                return problems + self.page_checks(session, "multi_osc4"), facts
             finally:
                 self.browser.close(target)
         return check
@@ -551,6 +582,7 @@ def main():
                 notices=["Volume Mode: 'Loud' is no entry", "Level: 10=100%: pin 'Level: 10=100%'", "vol_add has no input named 'No Such Pin'"]))
         c.run("a control moved while rendering", c.change_case())
         c.run("a menu changes the samples", c.list_control_case())
+        c.run("the link menu rewires the page", c.link_menu_case())
         c.run("audio files: a bad one is refused, a good one plays", c.file_case())
         c.run("multi_osc4 and multi_osc_out8 in one patch", c.two_deliverables_case())
         for example in sorted(n for n in os.listdir(os.path.join(ROOT, "examples")) if n.endswith(".json")):

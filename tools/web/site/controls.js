@@ -195,13 +195,15 @@ function linkRow(row, pin, state, h) {
   const menu = el('select', {class: 'link', 'aria-label': pinLabel(pin)});
   for (const [value, text] of h.linkChoices) menu.append(el('option', {value, text}));
   menu.value = state.link;
+  // Only a module page's own module may change what feeds its links.
+  menu.disabled = h.linkChoices.length < 2;
   menu.addEventListener('change', () => h.onLink(menu.value));
   row.append(el('div', {class: 'control'}, menu));
 }
 
 // One module's box. `handlers(pin)` gives a row's callbacks: onValue(text), onFile(file)
-// (a promise, rejected when the file cannot be read), onReplay(), onLink(choice) and
-// linkChoices ([value, text]; empty: the link input shows what the patch does with it).
+// (a promise, rejected when the file cannot be read), onReplay(), onLink(choice), and
+// linkChoices ([value, text]; a single one shows what feeds the link and cannot change).
 export function moduleBox(module, index, handlers) {
   const box = el('section', {class: 'module', 'data-module': module.name},
                  el('h2', {}, module.name, el('small', {text: ` ${module.id1} · ${module.library}`})));
@@ -219,7 +221,10 @@ export function moduleBox(module, index, handlers) {
     rows.append(row);
     const h = handlers(pin, row);
     const state = {value: pin.value ?? defaultText(pin), file: h.file || null, link: h.link};
-    if (pin.wiredFrom) {
+    if (pin.datatype === 'link' && h.linkChoices.length > 1) {
+      row.dataset.kind = 'link';
+      linkRow(row, pin, state, h);
+    } else if (pin.wiredFrom) {
       row.dataset.kind = 'wired';
       row.append(el('div', {class: 'control wired', text: '← wired from ' + pin.wiredFrom}));
     } else if (pin.datatype === 'link') {

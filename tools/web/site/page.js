@@ -240,8 +240,8 @@ class Playground {
     const choices = Object.entries(LINK_CHOICES).map(([k, v]) => [k, v || `a table link module (${provider})`]);
     return {
       file: this.files.get(key)?.name,
-      link: this.links[pin.name] || (provider ? 'osc_link' : 'provider'),
-      linkChoices: main ? choices : [['provider', "the host's own table provider"]],
+      link: main ? this.links[pin.name] || (provider ? 'osc_link' : 'provider') : pin.value === 'none' ? 'none' : 'provider',
+      linkChoices: main ? choices : [pin.value === 'none' ? ['none', LINK_CHOICES.none] : ['provider', LINK_CHOICES.provider]],
       onValue: (text) => this.change(mi, module.name, pin, text),
       onFile: async (file) => {
         const samples = await this.readFile(mi, pin.index, file.name, await file.arrayBuffer());
@@ -289,6 +289,11 @@ class Playground {
 
   changed() {
     this.writeAddress();
+    // While playing, the views show the live sound; the preview follows at Stop.
+    if (this.live) {
+      this.stale = true;
+      return;
+    }
     clearTimeout(this.pending);
     this.pending = setTimeout(() => {
       this.pending = null;
@@ -395,6 +400,10 @@ class Playground {
     $('stop').disabled = true;
     $('play').disabled = false;
     setStatus('ready');
+    if (this.stale) {
+      this.stale = false;
+      this.changed();
+    }
   }
 
   master() {
