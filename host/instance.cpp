@@ -120,8 +120,15 @@ void Instance::setInput(int pin, InputPlan plan) {
 }
 
 void Instance::addSegment(int pin, Segment segment) {
-    auto& plan = plans_.at(static_cast<size_t>(pin));
+    const auto i = static_cast<size_t>(pin);
+    auto& plan = plans_.at(i);
     segment.start = std::max(segment.start, clock_);
+    // Segments that ended before the current clock (their status went out, and a later one
+    // began) are never read again: dropped, so that a plan changed while playing stays short.
+    size_t ended = 0;
+    while (ended + 1 < planCursor_[i] && plan[ended + 1].start <= clock_) ++ended;
+    plan.erase(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(ended));
+    planCursor_[i] -= ended;
     // Keep clock order; a segment at the same clock as the last replaces nothing, it follows.
     auto it = std::upper_bound(plan.begin() + static_cast<std::ptrdiff_t>(planCursor_[static_cast<size_t>(pin)]),
                                plan.end(), segment.start,
@@ -295,14 +302,19 @@ void Instance::renderBlock(int64_t start, int32_t count) {
     fillOwnInputs(start, count);
 
     const int64_t end = start + count;
-    auto split = std::stable_partition(pending_.begin(), pending_.end(),
-                                       [end](const Pending& p) { return p.clock >= end; });
-    std::vector<Pending> now(split, pending_.end());
-    pending_.erase(split, pending_.end());
+    // The events due in this block move to due_, the others stay in order. Both vectors keep
+    // their capacity from block to block, so a block allocates nothing once they have grown.
+    due_.clear();
+    size_t kept = 0;
+    for (const Pending& p : pending_) {
+        if (p.clock < end) due_.push_back(p);
+        else pending_[kept++] = p;
+    }
+    pending_.resize(kept);
     // Clock order (a late event goes out at the block's start); at one clock, initial
     // statuses first, then arrival order.
-    for (Pending& p : now) p.clock = std::max(p.clock, start);
-    std::stable_sort(now.begin(), now.end(), [](const Pending& a, const Pending& b) {
+    for (Pending& p : due_) p.clock = std::max(p.clock, start);
+    std::stable_sort(due_.begin(), due_.end(), [](const Pending& a, const Pending& b) {
         if (a.clock != b.clock) return a.clock < b.clock;
         if (a.priority != b.priority) return a.priority < b.priority;
         return a.seq < b.seq;
@@ -328,7 +340,7 @@ void Instance::renderBlock(int64_t start, int32_t count) {
                 heldOutput_[static_cast<size_t>(pin.index)] = buffers_[static_cast<size_t>(pin.index)][to - 1];
         pos = to;
     };
-    for (const Pending& p : now) {
+    for (const Pending& p : due_) {
         const auto offset = static_cast<int32_t>(p.clock - start);
         stretch(offset);
         clock_ = p.clock;

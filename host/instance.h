@@ -165,6 +165,7 @@ private:
     std::vector<float> heldOutput_;            // each output's last sample, held while asleep
     std::vector<std::vector<Downstream>> downstream_;
     std::vector<Pending> pending_;
+    std::vector<Pending> due_;                 // the events of the block being rendered
     uint64_t seq_ = 0;
     int64_t clock_ = 0;
     bool sleeping_ = false;
