@@ -4,6 +4,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win32
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
+# Where `make web` puts the playground, and the port `make play` serves it on.
+WEB_DIR    ?= $(BUILD)/web
+PORT       ?= 8000
 FUZZ_CXX   ?= clang++-14
 # Seconds of fuzzing per deliverable: `make fuzz`, and the short run inside `make test`.
 FUZZ_SECONDS      ?= 600
@@ -14,7 +18,8 @@ LV2_INSTALL_DIR ?= $(HOME)/.lv2
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-fuzz dll dist lv2 install-lv2 demo test test-native test-asan test-wine test-fuzz fuzz bench clean
+.PHONY: setup build build-asan build-fuzz dll dist lv2 install-lv2 web play demo docs test test-native \
+        test-asan test-wine test-fuzz test-web fuzz bench clean
 
 setup:
 	@scripts/setup.sh
@@ -57,9 +62,25 @@ build-fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZR_FUZZ=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
+# The browser playground in $(WEB_DIR): the host library and every deliverable compiled to
+# WebAssembly with emscripten into one program, and a page per module that plays it.
+web: setup
+	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the playground on 127.0.0.1 (make play PORT=N) and prints its address.
+play: web
+	@/usr/bin/python3 tools/web/serve.py $(WEB_DIR) --port $(PORT)
+
 # Renders every patch in examples/ to build/examples/NAME.wav.
 demo: build
 	@scripts/render-examples.sh $(BUILD)
+
+# The module guide, a static site in build/docs/ (open build/docs/index.html): pins, sounds,
+# pictures and CPU figures, all made from the modules.
+docs: demo
+	@/usr/bin/python3 docs/build_guide.py --build $(BUILD)
 
 test-native: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -73,6 +94,12 @@ test-asan: build-asan
 test-wine: build dll
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The playground's build step on small objects, then its pages in headless Chromium, their
+# renders against the native modhost.
+test-web: build web
+	@/usr/bin/python3 tests/web/test_localize_symbols.py
+	@/usr/bin/python3 tests/web/test_playground.py --site $(WEB_DIR) --modhost $(BUILD)/bin/modhost
+
 # Each deliverable's fuzz program for a while (the host interface driven by random bytes).
 fuzz: build-fuzz
 	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -82,11 +109,11 @@ test-fuzz: build-fuzz
 
 # The suite twice, as built and under the address and undefined-behaviour sanitizers (both run
 # `modhost validate` on every deliverable), then the Windows build against the Linux one, then
-# a short fuzz run of each deliverable.
-test: test-native test-asan test-wine test-fuzz
+# a short fuzz run of each deliverable, then the browser playground against modhost.
+test: test-native test-asan test-wine test-fuzz test-web
 
 bench: build
 	@$(BUILD)/bin/zr_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -129,8 +129,15 @@ void Instance::setInput(int pin, InputPlan plan) {
 }
 
 void Instance::addSegment(int pin, Segment segment) {
-    auto& plan = plans_.at(static_cast<size_t>(pin));
+    const auto i = static_cast<size_t>(pin);
+    auto& plan = plans_.at(i);
     segment.start = std::max(segment.start, clock_);
+    // Segments that ended before the current clock (their status went out, and a later one
+    // began) are never read again: dropped, so that a plan changed while playing stays short.
+    size_t ended = 0;
+    while (ended + 1 < planCursor_[i] && plan[ended + 1].start <= clock_) ++ended;
+    plan.erase(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(ended));
+    planCursor_[i] -= ended;
     // Keep clock order; a segment at the same clock as the last replaces nothing, it follows.
     auto it = std::upper_bound(plan.begin() + static_cast<std::ptrdiff_t>(planCursor_[static_cast<size_t>(pin)]),
                                plan.end(), segment.start,

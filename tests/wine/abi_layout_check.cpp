@@ -18,7 +18,7 @@ static_assert(sizeof(SEModuleProperties::flags) == 4);
 
 // A link pin's value is pointer-sized: 32 bits here.
 static_assert(std::is_same_v<decltype(&frame::linkPin),
-                             void (*)(SEPinProperties*, intptr_t*, const char*)>);
+                             void (*)(SEPinProperties*, intptr_t*, const char*, int32_t)>);
 static_assert(sizeof(intptr_t) == 4);
 
 // The host callback's result and the dispatch value are pointer-sized as well.
