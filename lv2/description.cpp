@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "host/error.h"
@@ -34,10 +34,22 @@ bool anyPinNamed(const std::vector<host::PinInfo>& pins, const char* part, bool 
 std::string pluginUri(const std::string& deliverable) { return std::string(kProjectUri) + ":" + deliverable; }
 
 Version versionOf(const std::string& about) {
-    static const std::regex ver(R"(Ver:\s*(\d+)\.(\d+))");
-    std::smatch m;
-    if (!std::regex_search(about, m, ver)) throw host::Error("the about text names no version (Ver:MAJOR.MINOR)");
-    return Version{std::stoi(m[1].str()), std::stoi(m[2].str())};
+    // "Ver:MAJOR.MINOR", digits on both sides of the point.
+    const size_t at = about.find("Ver:");
+    auto digits = [&](size_t from) {
+        size_t end = from;
+        while (end < about.size() && std::isdigit(static_cast<unsigned char>(about[end])) != 0) ++end;
+        return end;
+    };
+    if (at != std::string::npos) {
+        size_t major = at + 4;
+        while (major < about.size() && about[major] == ' ') ++major;
+        const size_t point = digits(major);
+        const size_t end = point < about.size() && about[point] == '.' ? digits(point + 1) : point;
+        if (point > major && end > point + 1)
+            return Version{std::stoi(about.substr(major, point - major)), std::stoi(about.substr(point + 1, end - point - 1))};
+    }
+    throw host::Error("the about text names no version (Ver:MAJOR.MINOR)");
 }
 
 std::string pluginClassOf(const std::vector<host::PinInfo>& pins, const Layout& layout) {
