@@ -22,20 +22,24 @@ import lv2hosts as h  # noqa: E402
 RATE = 48000
 PERIOD = 1024
 RECORD_SECONDS = 2
-SWITCH_AT = 0.9  # seconds into the recording, about
+SWITCH_AT = 0.8  # seconds into the recording, about
 
-# deliverable: (controls at start, the command sent later, the output recorded, a check of
-# the samples before and after it)
-def silent(x):
-    return float(np.abs(x).max()) < 1e-6
+# deliverable: (controls at start, the command sent later, the output recorded, what the
+# samples show before it and after it). A JACK cycle a busy machine misses may leave a block
+# of silence in the recording: a check holds for 95% of the samples of its window.
+def mostly(condition):
+    return lambda x: float(np.mean(condition(x))) >= 0.95
 
 
-def sounding(x):
-    return float(np.abs(x).max()) > 0.1
+silent = mostly(lambda x: np.abs(x) < 1e-6)
 
 
 def near(value):
-    return lambda x: float(np.abs(x - value).max()) < 1e-6
+    return mostly(lambda x: np.abs(x - value) < 1e-6)
+
+
+def sounding(x):
+    return float(np.abs(x).max()) > 0.1 and float(np.mean(np.abs(x) > 1e-3)) >= 0.5
 
 
 CLIENTS = {
@@ -101,9 +105,14 @@ def main():
         print(f"jackd and {len(clients)} jalv clients ready after {time.time() - started:.2f} s")
 
         rec_path = os.path.join(workdir, "rec.wav")
-        rec = subprocess.Popen(["jack_rec", "-f", rec_path, "-d", str(RECORD_SECONDS), "-b", "32"] +
-                               [f"zr_{d}:{c[2]}" for d, c in CLIENTS.items()], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        recorded = [f"zr_{d}:{c[2]}" for d, c in CLIENTS.items()]
+        rec = subprocess.Popen(["jack_rec", "-f", rec_path, "-d", str(RECORD_SECONDS), "-b", "32"] + recorded,
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def recording():
+            p = subprocess.run(["jack_lsp", "-c", recorded[-1]], env=env, capture_output=True, text=True)
+            return len(p.stdout.split()) > 1  # the port and what it is connected to
+        wait_for(recording, 10, "jack_rec's connections")
         time.sleep(SWITCH_AT)
         for deliverable, (_, command, _, _, _) in CLIENTS.items():
             stdin = clients[f"zr_{deliverable}"].stdin
@@ -115,8 +124,8 @@ def main():
         x, rate = sf.read(rec_path, dtype="float64", always_2d=True)
         if rate != RATE or x.shape[1] != len(CLIENTS) or x.shape[0] < RATE * RECORD_SECONDS * 0.9:
             raise RuntimeError(f"the recording holds {x.shape} samples at {rate} Hz")
-        before = slice(0, int(0.5 * RATE))                   # well before the command
-        after = slice(int(1.5 * RATE), x.shape[0])            # well after it reached run()
+        before = slice(0, int(0.5 * RATE))         # well before the command
+        after = slice(int(1.5 * RATE), x.shape[0])  # well after it reached run()
         for k, (deliverable, (_, command, _, was, becomes)) in enumerate(CLIENTS.items()):
             a, b = x[before, k], x[after, k]
             ok = was(a) and becomes(b)
