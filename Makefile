@@ -5,6 +5,10 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 WIN_BUILD  ?= build-win32
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
+# Where `make web` puts the playground, and the port `make play` serves it on.
+WEB_DIR    ?= $(BUILD)/web
+PORT       ?= 8000
 FUZZ_CXX   ?= clang++-14
 # Seconds of fuzzing per deliverable: `make fuzz`, and the short run inside `make test`.
 FUZZ_SECONDS      ?= 600
@@ -12,10 +16,13 @@ TEST_FUZZ_SECONDS ?= 20
 # Fuzz programs run at once (each takes one core).
 FUZZ_JOBS         ?= 2
 JOBS       ?= $(shell nproc)
+# Where `make install-lv2` puts the bundle.
+LV2_INSTALL_DIR ?= $(HOME)/.lv2
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-tsan build-fuzz dll dist demo docs test test-native test-asan test-tsan test-wine test-fuzz fuzz bench clean
+.PHONY: setup build build-asan build-tsan build-fuzz dll dist lv2 install-lv2 web play demo docs test \
+        test-native test-asan test-tsan test-wine test-fuzz test-web fuzz bench clean
 
 setup:
 	@scripts/setup.sh
@@ -39,14 +46,40 @@ dll: setup
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The DLLs and a short installation text in one folder: $(WIN_BUILD)/dist.
-dist: dll
+# The LV2 bundle of every plug-in: $(BUILD)/lv2/zr-modules.lv2 (`make build` makes it too).
+lv2: build
+	@cmake --build $(BUILD) --target lv2 -j $(JOBS)
+	@echo "$(BUILD)/lv2/zr-modules.lv2"
+
+# The bundle copied to ~/.lv2, or to $(LV2_INSTALL_DIR), replacing an older copy.
+install-lv2: lv2
+	@mkdir -p "$(LV2_INSTALL_DIR)"
+	@rm -rf "$(LV2_INSTALL_DIR)/zr-modules.lv2"
+	@cp -r $(BUILD)/lv2/zr-modules.lv2 "$(LV2_INSTALL_DIR)/"
+	@echo "installed $(LV2_INSTALL_DIR)/zr-modules.lv2"
+
+# The DLLs and a short installation text in one folder, $(WIN_BUILD)/dist, and beside it the
+# LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
+dist: dll lv2
 	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
+	@tar -C $(BUILD)/lv2 -czf $(WIN_BUILD)/zr-modules.lv2.tar.gz zr-modules.lv2
+	@echo "$(WIN_BUILD)/zr-modules.lv2.tar.gz"
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZR_FUZZ=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# The browser playground in $(WEB_DIR): the host library and every deliverable compiled to
+# WebAssembly with emscripten into one program, and a page per module that plays it.
+web: setup
+	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the playground on 127.0.0.1 (make play PORT=N) and prints its address.
+play: web
+	@/usr/bin/python3 tools/web/serve.py $(WEB_DIR) --port $(PORT)
 
 # Renders every patch in examples/ to build/examples/NAME.wav.
 demo: build
@@ -74,6 +107,12 @@ test-tsan: build-tsan
 test-wine: build dll
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The playground's build step on small objects, then its pages in headless Chromium, their
+# renders against the native modhost.
+test-web: build web
+	@/usr/bin/python3 tests/web/test_localize_symbols.py
+	@/usr/bin/python3 tests/web/test_playground.py --site $(WEB_DIR) --modhost $(BUILD)/bin/modhost
+
 # Each deliverable's fuzz program for a while (the host interface driven by random bytes).
 fuzz: build-fuzz
 	@FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -84,11 +123,11 @@ test-fuzz: build-fuzz
 # The suite twice, as built and under the address and undefined-behaviour sanitizers (both run
 # `modhost validate` on every deliverable), the threads test under ThreadSanitizer, then the
 # Windows build against the Linux one and through the battery, then a short fuzz run of each
-# deliverable.
-test: test-native test-asan test-tsan test-wine test-fuzz
+# deliverable, then the browser playground against modhost.
+test: test-native test-asan test-tsan test-wine test-fuzz test-web
 
 bench: build
 	@$(BUILD)/bin/zr_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

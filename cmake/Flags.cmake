@@ -1,6 +1,11 @@
 # Warnings on; no FMA contraction, so that the native and the 32-bit Windows builds round alike.
 add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "i[3-6]86" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
+if(EMSCRIPTEN)
+  # WebAssembly's own exception handling: emscripten's default aborts at the first throw (the
+  # host library reports bad input by throwing), and its JavaScript-based kind wraps calls.
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "i[3-6]86" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
   # Double arithmetic on SSE2, not the x87 unit.
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
