@@ -1,6 +1,7 @@
 #include "host/instance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -10,11 +11,17 @@ namespace host {
 
 namespace {
 
-thread_local CallObserver* callObserver = nullptr;
+// Process-wide rather than per thread: the host library is also linked into plug-ins that
+// hosts load at run time, where a thread-local would cost a lookup on every call (and trips
+// the leak sanitizer's scan of such libraries' thread storage). Relaxed: it is set while no
+// other thread renders.
+std::atomic<CallObserver*> callObserver{nullptr};
+
+CallObserver* currentObserver() { return callObserver.load(std::memory_order_relaxed); }
 
 // The host's own work inside a module's call: the observer sees it bracketed.
 struct HostWork {
-    CallObserver* observer = callObserver;
+    CallObserver* observer = currentObserver();
     HostWork() {
         if (observer != nullptr) observer->hostBegins();
     }
@@ -27,7 +34,7 @@ struct HostWork {
 
 }  // namespace
 
-void setCallObserver(CallObserver* observer) { callObserver = observer; }
+void setCallObserver(CallObserver* observer) { callObserver.store(observer, std::memory_order_relaxed); }
 
 float PinInfo::defaultValue() const {
     if (!defaultText) return 0.0f;
@@ -445,14 +452,14 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 
 void Instance::callProcess(int32_t offset, int32_t count) {
     open();
-    CallObserver* const observer = callObserver;
+    CallObserver* const observer = currentObserver();
     if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Process, -1, 0, offset, count);
     record_->process(record_, offset, count);
     if (observer != nullptr) observer->moduleEnds();
 }
 
 void Instance::deliver(const Pending& p, int32_t offset) {
-    CallObserver* const observer = callObserver;
+    CallObserver* const observer = currentObserver();
     if (p.kind == Pending::Kind::Resume) {
         if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Resume, p.pin, 0, offset, 0);
         record_->dispatch(record_, SE_OP_RESUME, p.pin, 0, nullptr, 0.0f);

@@ -64,7 +64,8 @@ public:
     virtual void hostEnds() = 0;
 };
 
-// The observer of every instance rendered on the calling thread; null (the default) for none.
+// The observer of every instance of the process; null (the default) for none. Set it while no
+// instance renders on another thread.
 void setCallObserver(CallObserver* observer);
 
 // What the link inputs of a new instance start with: the host's table provider (wired, the
