@@ -1,8 +1,7 @@
 #include "pitch/pitch_tables.h"
 
-#include <bit>
+#include <cstring>
 #include <mutex>
-#include <type_traits>
 
 namespace pitch {
 
@@ -36,8 +35,7 @@ RateFactors factorsFor(float sampleRate) {
 // have writes nothing another instance may be reading while it renders.
 template <class T>
 void storeChanged(T& target, T value) {
-    using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-    if (std::bit_cast<Bits>(target) != std::bit_cast<Bits>(value)) target = value;
+    if (std::memcmp(&target, &value, sizeof(T)) != 0) target = value;
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 #ifndef MODULES_BIG_DELAY_RATE_SCALES_H
 #define MODULES_BIG_DELAY_RATE_SCALES_H
 
-#include <bit>
-#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace big_delay::rate {
@@ -19,7 +18,7 @@ inline std::mutex setMutex;
 
 // A value is written only when its bits differ (see set).
 inline void storeChanged(float& target, float value) {
-    if (std::bit_cast<uint32_t>(target) != std::bit_cast<uint32_t>(value)) target = value;
+    if (std::memcmp(&target, &value, sizeof value) != 0) target = value;
 }
 
 // Formed in double, stored as 32-bit floats. A sample value of 0.1 (panel 1) is then one
