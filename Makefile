@@ -2,17 +2,27 @@
 # machine first (installing missing packages as root), then build.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 WIN_BUILD  ?= build-win32
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
+# Where `make web` puts the playground, and the port `make play` serves it on.
+WEB_DIR    ?= $(BUILD)/web
+PORT       ?= 8000
 FUZZ_CXX   ?= clang++-14
 # Seconds of fuzzing per deliverable: `make fuzz`, and the short run inside `make test`.
 FUZZ_SECONDS      ?= 600
 TEST_FUZZ_SECONDS ?= 20
+# Fuzz programs run at once (each takes one core).
+FUZZ_JOBS         ?= 2
 JOBS       ?= $(shell nproc)
+# Where `make install-lv2` puts the bundle.
+LV2_INSTALL_DIR ?= $(HOME)/.lv2
 CMAKE_ARGS ?=
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-fuzz dll dist demo test test-native test-asan test-wine test-fuzz fuzz bench bench-peers clean
+.PHONY: setup build build-asan build-tsan build-fuzz dll dist lv2 install-lv2 web play demo docs test \
+        test-native test-asan test-tsan test-wine test-fuzz test-web fuzz bench bench-peers clean
 
 setup:
 	@scripts/setup.sh
@@ -25,24 +35,60 @@ build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Only the deliverables and the threads test, under ThreadSanitizer.
+build-tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_TSAN=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+
 # The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64.
 dll: setup
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The DLLs and a short installation text in one folder: $(WIN_BUILD)/dist.
-dist: dll
+# The LV2 bundle of every plug-in: $(BUILD)/lv2/zr-modules.lv2 (`make build` makes it too).
+lv2: build
+	@cmake --build $(BUILD) --target lv2 -j $(JOBS)
+	@echo "$(BUILD)/lv2/zr-modules.lv2"
+
+# The bundle copied to ~/.lv2, or to $(LV2_INSTALL_DIR), replacing an older copy.
+install-lv2: lv2
+	@mkdir -p "$(LV2_INSTALL_DIR)"
+	@rm -rf "$(LV2_INSTALL_DIR)/zr-modules.lv2"
+	@cp -r $(BUILD)/lv2/zr-modules.lv2 "$(LV2_INSTALL_DIR)/"
+	@echo "installed $(LV2_INSTALL_DIR)/zr-modules.lv2"
+
+# The DLLs and a short installation text in one folder, $(WIN_BUILD)/dist, and beside it the
+# LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
+dist: dll lv2
 	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
+	@tar -C $(BUILD)/lv2 -czf $(WIN_BUILD)/zr-modules.lv2.tar.gz zr-modules.lv2
+	@echo "$(WIN_BUILD)/zr-modules.lv2.tar.gz"
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZR_FUZZ=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
+# The browser playground in $(WEB_DIR): the host library and every deliverable compiled to
+# WebAssembly with emscripten into one program, and a page per module that plays it.
+web: setup
+	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the playground on 127.0.0.1 (make play PORT=N) and prints its address.
+play: web
+	@/usr/bin/python3 tools/web/serve.py $(WEB_DIR) --port $(PORT)
+
 # Renders every patch in examples/ to build/examples/NAME.wav.
 demo: build
 	@scripts/render-examples.sh $(BUILD)
+
+# The module guide, a static site in build/docs/ (open build/docs/index.html): pins, sounds,
+# pictures and CPU figures, all made from the modules.
+docs: demo
+	@/usr/bin/python3 docs/build_guide.py --build $(BUILD)
 
 test-native: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -51,22 +97,34 @@ test-asan: build-asan
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The DLLs' export and import tables, and the same patches rendered by the Linux build and by
-# the Windows build under Wine.
+# Instances of every deliverable made, opened and rendered on several threads at once: no data
+# race (and a fixture with a planted race must be reported).
+test-tsan: build-tsan
+	@cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The DLLs' export and import tables, the same patches rendered by the Linux build and by the
+# Windows build under Wine, and `modhost.exe validate` on every DLL under Wine.
 test-wine: build dll
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The playground's build step on small objects, then its pages in headless Chromium, their
+# renders against the native modhost.
+test-web: build web
+	@/usr/bin/python3 tests/web/test_localize_symbols.py
+	@/usr/bin/python3 tests/web/test_playground.py --site $(WEB_DIR) --modhost $(BUILD)/bin/modhost
+
 # Each deliverable's fuzz program for a while (the host interface driven by random bytes).
 fuzz: build-fuzz
-	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 test-fuzz: build-fuzz
-	@tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS)
+	@FUZZ_JOBS=$(FUZZ_JOBS) tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS)
 
 # The suite twice, as built and under the address and undefined-behaviour sanitizers (both run
-# `modhost validate` on every deliverable), then the Windows build against the Linux one, then
-# a short fuzz run of each deliverable.
-test: test-native test-asan test-wine test-fuzz
+# `modhost validate` on every deliverable), the threads test under ThreadSanitizer, then the
+# Windows build against the Linux one and through the battery, then a short fuzz run of each
+# deliverable, then the browser playground against modhost.
+test: test-native test-asan test-tsan test-wine test-fuzz test-web
 
 # One table: every routine (bench/scenarios/) on the Linux build (Google Benchmark and modhost
 # bench) and as a 32-bit DLL under Wine (modhost.exe bench), with denormal inputs, beside the
@@ -80,4 +138,4 @@ bench-peers: build
 	@$(BUILD)/bin/zr_bench_peers
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,11 +1,19 @@
 # zr_add_deliverable(NAME SOURCES...): one module library named after its deliverable
 # (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module.
+# In the browser build it is an archive (vol_add.a), which tools/web links into the playground
+# as one object that keeps its symbols to itself.
 function(zr_add_deliverable name)
-  add_library(${name} MODULE ${ARGN} $<TARGET_OBJECTS:zr_frame>)
+  if(EMSCRIPTEN)
+    add_library(${name} STATIC ${ARGN} $<TARGET_OBJECTS:zr_frame>)
+  else()
+    add_library(${name} MODULE ${ARGN} $<TARGET_OBJECTS:zr_frame>)
+  endif()
+  zr_fuzz_coverage(${name})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
+    ARCHIVE_OUTPUT_DIRECTORY ${ZR_LIB_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${ZR_LIB_DIR}
     RUNTIME_OUTPUT_DIRECTORY ${ZR_LIB_DIR})
   if(WIN32)

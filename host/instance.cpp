@@ -1,6 +1,7 @@
 #include "host/instance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,33 @@
 #include "host/error.h"
 
 namespace host {
+
+namespace {
+
+// Process-wide rather than per thread: the host library is also linked into plug-ins that
+// hosts load at run time, where a thread-local would cost a lookup on every call (and trips
+// the leak sanitizer's scan of such libraries' thread storage). Relaxed: it is set while no
+// other thread renders.
+std::atomic<CallObserver*> callObserver{nullptr};
+
+CallObserver* currentObserver() { return callObserver.load(std::memory_order_relaxed); }
+
+// The host's own work inside a module's call: the observer sees it bracketed.
+struct HostWork {
+    CallObserver* observer = currentObserver();
+    HostWork() {
+        if (observer != nullptr) observer->hostBegins();
+    }
+    ~HostWork() {
+        if (observer != nullptr) observer->hostEnds();
+    }
+    HostWork(const HostWork&) = delete;
+    HostWork& operator=(const HostWork&) = delete;
+};
+
+}  // namespace
+
+void setCallObserver(CallObserver* observer) { callObserver.store(observer, std::memory_order_relaxed); }
 
 float PinInfo::defaultValue() const {
     if (!defaultText) return 0.0f;
@@ -74,11 +102,18 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
     plans_.resize(n);
     planCursor_.assign(n, 0);
     wired_.assign(n, false);
+    external_.assign(n, false);
+    externalStatus_.assign(n, SE_STATUS_ONE_OFF);
+    externalValue_.assign(n, 0.0f);
     connected_.assign(n, false);
     linkValue_.assign(n, 0);
     outputStatus_.assign(n, -1);
     heldOutput_.assign(n, 0.0f);
     downstream_.resize(n);
+    // Room for a few events per pin and block: a block's statuses, its wired sources'
+    // transmissions and resumes never make the queues grow while they fit.
+    pending_.reserve(4 * n + 64);
+    due_.reserve(4 * n + 64);
     for (const PinInfo& pin : pins_) {
         const auto i = static_cast<size_t>(pin.index);
         if (pin.isAudio()) {
@@ -126,6 +161,8 @@ void Instance::setInput(int pin, InputPlan plan) {
     if (!info.isInput()) throw Error("pin '" + info.name + "' of '" + name_ + "' is not an input");
     if (wired_[static_cast<size_t>(pin)])
         throw Error("pin '" + info.name + "' of '" + name_ + "' is already wired");
+    if (external_[static_cast<size_t>(pin)])
+        throw Error("pin '" + info.name + "' of '" + name_ + "' is fed from outside");
     std::stable_sort(plan.begin(), plan.end(),
                      [](const Segment& a, const Segment& b) { return a.start < b.start; });
     plans_[static_cast<size_t>(pin)] = std::move(plan);
@@ -133,8 +170,15 @@ void Instance::setInput(int pin, InputPlan plan) {
 }
 
 void Instance::addSegment(int pin, Segment segment) {
-    auto& plan = plans_.at(static_cast<size_t>(pin));
+    const auto i = static_cast<size_t>(pin);
+    auto& plan = plans_.at(i);
     segment.start = std::max(segment.start, clock_);
+    // Segments that ended before the current clock (their status went out, and a later one
+    // began) are never read again: dropped, so that a plan changed while playing stays short.
+    size_t ended = 0;
+    while (ended + 1 < planCursor_[i] && plan[ended + 1].start <= clock_) ++ended;
+    plan.erase(plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(ended));
+    planCursor_[i] -= ended;
     // Keep clock order; a segment at the same clock as the last replaces nothing, it follows.
     auto it = std::upper_bound(plan.begin() + static_cast<std::ptrdiff_t>(planCursor_[static_cast<size_t>(pin)]),
                                plan.end(), segment.start,
@@ -156,6 +200,7 @@ void Instance::wireFrom(int pin, Instance& source, int sourcePin) {
         throw Error("cannot wire '" + source.name_ + ":" + from.name + "' to '" + name_ + ":" +
                     info.name + "': only audio to audio and link to link pins can be wired");
     if (wired_[i]) throw Error("input '" + name_ + ":" + info.name + "' is wired twice");
+    if (external_[i]) throw Error("input '" + name_ + ":" + info.name + "' is fed from outside");
     if (opened_) throw Error("input '" + name_ + ":" + info.name + "' is wired after its module opened");
     wired_[i] = true;
     connected_[i] = true;
@@ -220,6 +265,29 @@ void Instance::scheduleResume(int64_t clock, int32_t index) {
     queue(Pending{clock, 1, 0, Pending::Kind::Resume, index, 0, 0.0f, false});
 }
 
+void Instance::feedExternally(int pin) {
+    const auto i = static_cast<size_t>(pin);
+    const PinInfo& info = pins_.at(i);
+    if (!info.isInput() || info.isLink())
+        throw Error("pin '" + info.name + "' of '" + name_ + "' cannot be fed from outside");
+    if (wired_[i]) throw Error("pin '" + info.name + "' of '" + name_ + "' is already wired");
+    if (started_) throw Error("pin '" + info.name + "' of '" + name_ + "' is fed from outside after the first block");
+    external_[i] = true;
+    plans_[i].clear();
+    planCursor_[i] = 0;
+}
+
+void Instance::reportStatus(int pin, int64_t clock, int status, float value) {
+    const auto i = static_cast<size_t>(pin);
+    if (!external_.at(i)) throw Error("pin '" + pins_[i].name + "' of '" + name_ + "' is not fed from outside");
+    if (!started_) {
+        externalStatus_[i] = status;
+        externalValue_[i] = value;
+        return;
+    }
+    queue(Pending{clock, 1, 0, Pending::Kind::Status, pin, status, value, pins_[i].isList()});
+}
+
 void Instance::queue(Pending p) {
     p.seq = ++seq_;
     pending_.push_back(p);
@@ -249,7 +317,7 @@ void Instance::fillOwnInputs(int64_t start, int32_t count) {
     const int64_t end = start + count;
     for (const PinInfo& pin : pins_) {
         const auto i = static_cast<size_t>(pin.index);
-        if (!pin.isInput() || wired_[i]) continue;
+        if (!pin.isInput() || wired_[i] || external_[i]) continue;
         const InputPlan& plan = plans_[i];
         // Status changes of the segments that begin in this block (or before it, if late).
         while (planCursor_[i] < plan.size() && plan[planCursor_[i]].start < end) {
@@ -278,50 +346,86 @@ void Instance::fillOwnInputs(int64_t start, int32_t count) {
     }
 }
 
-void Instance::renderBlock(int64_t start, int32_t count) {
-    open();
-    if (!started_) {
-        started_ = true;
-        // The initial status of every input, in pin order, ahead of anything a source
-        // transmits at the same clock: a wired or link input starts static, a planned one
-        // with its first segment.
-        for (const PinInfo& pin : pins_) {
-            const auto i = static_cast<size_t>(pin.index);
-            if (!pin.isInput()) continue;
-            Pending p{start, 0, 0, Pending::Kind::Status, pin.index, SE_STATUS_ONE_OFF, 0.0f, false};
-            // A link input not wired from an instance receives its value here (the host's
-            // table provider, or what setLink gave); a wired one with its source's status.
-            if (pin.isLink() && !wired_[i]) {
-                p.writeLink = true;
-                p.linkValue = linkValue_[i];
-            }
-            if (!wired_[i] && !pin.isLink()) {
-                const InputPlan& plan = plans_[i];
-                if (plan.empty() || plan[0].start > start) continue;
-                const Segment& s = plan[0];
-                p.status = s.signal.kind == Signal::Kind::Stream ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF;
-                p.listValue = s.signal.value;
-                p.writeList = pin.isList();
-                planCursor_[i] = 1;
-            }
-            queue(p);
+void Instance::queueInitialStatuses(int64_t start) {
+    started_ = true;
+    // The initial status of every input, in pin order, ahead of anything a source transmits
+    // at the same clock: a wired or link input starts static, a planned one with its first
+    // segment, an external one as reported.
+    for (const PinInfo& pin : pins_) {
+        const auto i = static_cast<size_t>(pin.index);
+        if (!pin.isInput()) continue;
+        Pending p{start, 0, 0, Pending::Kind::Status, pin.index, SE_STATUS_ONE_OFF, 0.0f, false};
+        // A link input not wired from an instance receives its value here (the host's table
+        // provider, or what setLink gave); a wired one with its source's status.
+        if (pin.isLink() && !wired_[i]) {
+            p.writeLink = true;
+            p.linkValue = linkValue_[i];
         }
+        if (external_[i]) {
+            p.status = externalStatus_[i];
+            p.listValue = externalValue_[i];
+            p.writeList = pin.isList();
+        } else if (!wired_[i] && !pin.isLink()) {
+            const InputPlan& plan = plans_[i];
+            if (plan.empty() || plan[0].start > start) continue;
+            const Segment& s = plan[0];
+            p.status = s.signal.kind == Signal::Kind::Stream ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF;
+            p.listValue = s.signal.value;
+            p.writeList = pin.isList();
+            planCursor_[i] = 1;
+        }
+        queue(p);
     }
-    fillOwnInputs(start, count);
+}
 
-    const int64_t end = start + count;
-    auto split = std::stable_partition(pending_.begin(), pending_.end(),
-                                       [end](const Pending& p) { return p.clock >= end; });
-    std::vector<Pending> now(split, pending_.end());
-    pending_.erase(split, pending_.end());
-    // Clock order (a late event goes out at the block's start); at one clock, initial
-    // statuses first, then arrival order.
-    for (Pending& p : now) p.clock = std::max(p.clock, start);
-    std::stable_sort(now.begin(), now.end(), [](const Pending& a, const Pending& b) {
+void Instance::start(int64_t clock) {
+    open();
+    if (started_) return;
+    queueInitialStatuses(clock);
+    // The planned inputs' buffers hold their values before the statuses that read them.
+    fillOwnInputs(clock, blockSize_);
+    deliverDue(clock);
+}
+
+// Moves the events due before `end` into due_ in delivery order: clock order (a late event
+// goes out at `start`), at one clock the initial statuses first, then arrival order. Neither
+// the partition nor the sort allocates.
+void Instance::takeDue(int64_t start, int64_t end) {
+    due_.clear();
+    size_t kept = 0;
+    for (size_t k = 0; k < pending_.size(); ++k) {
+        if (pending_[k].clock >= end) {
+            pending_[kept++] = pending_[k];
+            continue;
+        }
+        due_.push_back(pending_[k]);
+        due_.back().clock = std::max(due_.back().clock, start);
+    }
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(kept), pending_.end());
+    std::sort(due_.begin(), due_.end(), [](const Pending& a, const Pending& b) {
         if (a.clock != b.clock) return a.clock < b.clock;
         if (a.priority != b.priority) return a.priority < b.priority;
         return a.seq < b.seq;
     });
+}
+
+void Instance::deliverDue(int64_t clock) {
+    open();
+    takeDue(clock, clock + 1);
+    for (const Pending& p : due_) {
+        clock_ = p.clock;
+        deliver(p, 0);
+    }
+    clock_ = clock;
+}
+
+void Instance::renderBlock(int64_t start, int32_t count) {
+    open();
+    if (!started_) queueInitialStatuses(start);
+    fillOwnInputs(start, count);
+
+    const int64_t end = start + count;
+    takeDue(start, end);
 
     int32_t pos = 0;
     auto stretch = [&](int32_t to) {
@@ -343,7 +447,7 @@ void Instance::renderBlock(int64_t start, int32_t count) {
                 heldOutput_[static_cast<size_t>(pin.index)] = buffers_[static_cast<size_t>(pin.index)][to - 1];
         pos = to;
     };
-    for (const Pending& p : now) {
+    for (const Pending& p : due_) {
         const auto offset = static_cast<int32_t>(p.clock - start);
         stretch(offset);
         clock_ = p.clock;
@@ -363,18 +467,24 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 
 void Instance::callProcess(int32_t offset, int32_t count) {
     open();
+    CallObserver* const observer = currentObserver();
+    if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Process, -1, 0, offset, count);
     if (meter_ == nullptr) {
         record_->process(record_, offset, count);
-        return;
+    } else {
+        const uint64_t t0 = cycleStamp();
+        record_->process(record_, offset, count);
+        meter_->called(count, cycleStamp() - t0);
     }
-    const uint64_t t0 = cycleStamp();
-    record_->process(record_, offset, count);
-    meter_->called(count, cycleStamp() - t0);
+    if (observer != nullptr) observer->moduleEnds();
 }
 
 void Instance::deliver(const Pending& p, int32_t offset) {
+    CallObserver* const observer = currentObserver();
     if (p.kind == Pending::Kind::Resume) {
+        if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Resume, p.pin, 0, offset, 0);
         record_->dispatch(record_, SE_OP_RESUME, p.pin, 0, nullptr, 0.0f);
+        if (observer != nullptr) observer->moduleEnds();
         return;
     }
     sleeping_ = false;
@@ -388,7 +498,9 @@ void Instance::deliver(const Pending& p, int32_t offset) {
     e.index = p.pin;
     e.value = p.status;
     e.bufferOffset = offset;
+    if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Status, p.pin, p.status, offset, 0);
     record_->event(record_, &e);
+    if (observer != nullptr) observer->moduleEnds();
 }
 
 int64_t Instance::widenClock(int32_t clock32) const {
@@ -400,6 +512,7 @@ intptr_t Instance::hostCallback(SEModuleRecord* record, int32_t request, intptr_
                                 intptr_t value, void* pointer, float opt) {
     auto* self = reinterpret_cast<Instance*>(record->hostData);
     if (self == nullptr) return 0;
+    const HostWork work;
     return self->answer(request, index, value, pointer, opt);
 }
 

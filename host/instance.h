@@ -45,6 +45,30 @@ struct PinInfo {
 // Reads the pin table of a module record through dispatch opcode 6.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
 
+class Instance;
+
+// Told of every call the host makes into a module's own code while rendering (process calls,
+// input-status deliveries, resume notifications), so that a tool can watch what the module
+// does in them: the validator's real-time check. What the module asks of the host inside such
+// a call (a status transmission, a sleep request) is the host's own work, bracketed by
+// hostBegins / hostEnds. Open and destruction are not reported: they may allocate.
+class CallObserver {
+public:
+    enum class Call { Process, Status, Resume };
+    virtual ~CallObserver() = default;
+    // `pin`: the input whose status is delivered (Status), the resume index (Resume), or -1;
+    // `status` the status delivered; `offset` and `count` the stretch of a process call.
+    virtual void moduleBegins(const Instance& instance, Call call, int pin, int status,
+                              int32_t offset, int32_t count) = 0;
+    virtual void moduleEnds() = 0;
+    virtual void hostBegins() = 0;
+    virtual void hostEnds() = 0;
+};
+
+// The observer of every instance of the process; null (the default) for none. Set it while no
+// instance renders on another thread.
+void setCallObserver(CallObserver* observer);
+
 // What the link inputs of a new instance start with: the host's table provider (wired, the
 // default), or nothing (unwired: the pin reads 0 and counts as not connected). A wire from
 // another instance's link output (wireFrom) replaces either, until the instance opens.
@@ -71,6 +95,11 @@ public:
     // Dispatches open once; renderBlock and callProcess open an instance not yet open.
     void open();
     bool isOpen() const { return opened_; }
+    // Opens the instance and delivers the initial status of every input at `clock` now,
+    // without a process call: what the first block would deliver at its start. A host that
+    // must not open modules on its audio thread calls it before the first block.
+    void start(int64_t clock = 0);
+    bool isStarted() const { return started_; }
 
     const std::string& name() const { return name_; }
     Library& library() { return *library_; }
@@ -106,6 +135,19 @@ public:
     // link pin at construction unless LinkMode::Unwired.
     void linkTableProvider(int pin);
     void scheduleResume(int64_t clock, int32_t index);
+
+    // --- inputs fed from outside, such as a plug-in host's ports ---
+    // The caller writes the input's samples into buffer(pin) before each block (an audio pin)
+    // and reports the input's status changes; the instance neither plans nor fills it.
+    void feedExternally(int pin);
+    // An externally fed input's status from `clock` on; `value` is a list pin's list value
+    // (written into its member), unused for audio pins. Before the first block (or start) it
+    // is the status the input starts with, delivered in pin order with the other initial
+    // statuses; later it goes out at `clock`, within the block that holds it.
+    void reportStatus(int pin, int64_t clock, int status, float value = 0.0f);
+    // Delivers every event due by `clock` now, with no process call: a status change carried
+    // out between blocks.
+    void deliverDue(int64_t clock);
 
     void setNoSleep(bool noSleep) { noSleep_ = noSleep; }
     void setLog(std::vector<LogEvent>* log) { log_ = log; }
@@ -147,7 +189,9 @@ private:
     intptr_t answer(int32_t request, intptr_t index, intptr_t value, void* pointer, float opt);
     int64_t widenClock(int32_t clock32) const;
     void queue(Pending p);
+    void queueInitialStatuses(int64_t start);
     void fillOwnInputs(int64_t start, int32_t count);
+    void takeDue(int64_t start, int64_t end);
     void deliver(const Pending& p, int32_t offset);
     void log(LogEvent::Kind kind, int64_t t, int pin = -1, int status = 0);
 
@@ -163,12 +207,19 @@ private:
     std::vector<InputPlan> plans_;
     std::vector<size_t> planCursor_;           // next segment whose status is yet to go out
     std::vector<bool> wired_;
+    std::vector<bool> external_;
+    std::vector<int> externalStatus_;          // an external input's initial status ...
+    std::vector<float> externalValue_;         // ... and list value
     std::vector<bool> connected_;
     std::vector<intptr_t> linkValue_;          // what a link input carries at its first status
     std::vector<int> outputStatus_;
     std::vector<float> heldOutput_;            // each output's last sample, held while asleep
     std::vector<std::vector<Downstream>> downstream_;
+    // Events waiting for their block, and those of the block being rendered. Both keep the
+    // room reserved at construction, so that rendering allocates nothing while a block holds
+    // no more events than that.
     std::vector<Pending> pending_;
+    std::vector<Pending> due_;
     uint64_t seq_ = 0;
     int64_t clock_ = 0;
     bool sleeping_ = false;

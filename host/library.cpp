@@ -53,14 +53,29 @@ std::shared_ptr<Library> Library::load(const std::string& path) {
         throw Error("library '" + path + "' has no export 'makeModule'");
     if (lib->getModuleProperties_ == nullptr)
         throw Error("library '" + path + "' has no export 'getModuleProperties'");
-
-    SEModuleProperties properties{};
-    if (lib->getModuleProperties_(0, &properties) != 1)
-        throw Error("library '" + path + "': getModuleProperties(0) did not answer 1");
-    auto text = [](const char* s) { return s != nullptr ? std::string(s) : std::string(); };
-    lib->identity_ = {text(properties.id1), text(properties.id2), text(properties.about),
-                      properties.flags};
+    lib->readIdentity();
     return lib;
+}
+
+std::shared_ptr<Library> Library::fromExports(const std::string& name, SEMakeModuleFn makeModule,
+                                              SEGetModulePropertiesFn getModuleProperties) {
+    std::shared_ptr<Library> lib(new Library());
+    lib->path_ = name;
+    lib->name_ = name;
+    lib->makeModule_ = makeModule;
+    lib->getModuleProperties_ = getModuleProperties;
+    if (makeModule == nullptr || getModuleProperties == nullptr)
+        throw Error("library '" + name + "' lacks an export");
+    lib->readIdentity();
+    return lib;
+}
+
+void Library::readIdentity() {
+    SEModuleProperties properties{};
+    if (getModuleProperties_(0, &properties) != 1)
+        throw Error("library '" + path_ + "': getModuleProperties(0) did not answer 1");
+    auto text = [](const char* s) { return s != nullptr ? std::string(s) : std::string(); };
+    identity_ = {text(properties.id1), text(properties.id2), text(properties.about), properties.flags};
 }
 
 Library::~Library() {

@@ -21,6 +21,10 @@ class Library {
 public:
     // Loads by path; throws host::Error naming the path on failure or a missing export.
     static std::shared_ptr<Library> load(const std::string& path);
+    // A deliverable linked into the program itself (the browser build loads no library files):
+    // its two exports by address. Its path and name are `name`. Throws host::Error as load does.
+    static std::shared_ptr<Library> fromExports(const std::string& name, SEMakeModuleFn makeModule,
+                                                SEGetModulePropertiesFn getModuleProperties);
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -35,6 +39,7 @@ public:
 
 private:
     Library() = default;
+    void readIdentity();
     std::string path_;
     std::string name_;
     void* handle_ = nullptr;

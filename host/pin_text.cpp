@@ -1,8 +1,10 @@
 #include "host/pin_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "host/error.h"
 
@@ -24,17 +26,21 @@ std::optional<double> parseNumber(const std::string& text) {
 std::vector<ListEntry> parseListText(const std::string& list) {
     std::vector<ListEntry> entries;
     if (list.empty()) return entries;
+    // Every instance a host makes reads its lists, some of hundreds of entries: room for all
+    // of them at once, and each entry's text cut straight out of the list.
+    entries.reserve(static_cast<size_t>(std::count(list.begin(), list.end(), ',')) + 1);
+    const std::string_view all(list);
     int next = 0;
     size_t pos = 0;
     while (true) {
-        size_t comma = list.find(',', pos);
-        std::string item = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        const size_t comma = all.find(',', pos);
+        const std::string_view item = all.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
         ListEntry entry;
-        size_t eq = item.rfind('=');
-        if (eq != std::string::npos) {
-            std::optional<double> v = parseNumber(item.substr(eq + 1));
+        const size_t eq = item.rfind('=');
+        if (eq != std::string_view::npos) {
+            std::optional<double> v = parseNumber(std::string(item.substr(eq + 1)));
             if (!v || *v != std::floor(*v) || std::fabs(*v) > 32767)
-                throw Error("bad list entry value in '" + item + "'");
+                throw Error("bad list entry value in '" + std::string(item) + "'");
             entry.text = item.substr(0, eq);
             entry.value = static_cast<int>(*v);
         } else {
@@ -42,8 +48,8 @@ std::vector<ListEntry> parseListText(const std::string& list) {
             entry.value = next;
         }
         next = entry.value + 1;
-        entries.push_back(entry);
-        if (comma == std::string::npos) break;
+        entries.push_back(std::move(entry));
+        if (comma == std::string_view::npos) break;
         pos = comma + 1;
     }
     return entries;

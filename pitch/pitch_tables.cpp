@@ -1,5 +1,8 @@
 #include "pitch/pitch_tables.h"
 
+#include <cstring>
+#include <mutex>
+
 namespace pitch {
 
 double octaveBase = 0.0;
@@ -10,8 +13,39 @@ float kiloHertzFactor = 0.0f;
 float hertzFactor = 0.0f;
 float tableSampleRate = 0.0f;
 
+namespace {
+
+// Held by prepare only, which runs in an instance's open: instances opening on several
+// threads at once build the tables one after another, and each then finds them ready.
+std::mutex prepareMutex;
+
+struct RateFactors {
+    double octaveBase;
+    float kiloHertzFactor;
+    float hertzFactor;
+};
+
+RateFactors factorsFor(float sampleRate) {
+    return {13.75 / static_cast<double>(sampleRate),
+            static_cast<float>(1.0 / (0.0001 * static_cast<double>(sampleRate))),
+            static_cast<float>(1.0 / (0.1 * static_cast<double>(sampleRate)))};
+}
+
+// Writes a value only when its bits differ, so that an open at the rate the tables already
+// have writes nothing another instance may be reading while it renders.
+template <class T>
+void storeChanged(T& target, T value) {
+    if (std::memcmp(&target, &value, sizeof(T)) != 0) target = value;
+}
+
+}  // namespace
+
 bool prepare(float sampleRate) {
-    setSampleRate(sampleRate);
+    std::lock_guard<std::mutex> lock(prepareMutex);
+    const RateFactors f = factorsFor(sampleRate);
+    storeChanged(octaveBase, f.octaveBase);
+    storeChanged(kiloHertzFactor, f.kiloHertzFactor);
+    storeChanged(hertzFactor, f.hertzFactor);
     if (sampleRate == tableSampleRate) return false;
     tableSampleRate = sampleRate;
     buildPitchFrequencyTable();
@@ -20,9 +54,10 @@ bool prepare(float sampleRate) {
 }
 
 void setSampleRate(float sampleRate) {
-    octaveBase = 13.75 / static_cast<double>(sampleRate);
-    kiloHertzFactor = static_cast<float>(1.0 / (0.0001 * static_cast<double>(sampleRate)));
-    hertzFactor = static_cast<float>(1.0 / (0.1 * static_cast<double>(sampleRate)));
+    const RateFactors f = factorsFor(sampleRate);
+    octaveBase = f.octaveBase;
+    kiloHertzFactor = f.kiloHertzFactor;
+    hertzFactor = f.hertzFactor;
 }
 
 void buildPitchFrequencyTable() {

@@ -38,7 +38,9 @@ extern float tableSampleRate;   // the rate stepTable was last built for; 0 befo
 // The one way a module (or a test) readies the tables for the rate it opens at: sets
 // octaveBase and the two linear factors, and rebuilds the tables only when the rate differs
 // from tableSampleRate, so that every instance shares the tables of the last rate opened.
-// Returns whether the tables were rebuilt.
+// Returns whether the tables were rebuilt. Opens on several threads may call it at once: it
+// holds a lock while it works (open only, never a process call), and at the rate the tables
+// already have it writes nothing, so instances rendering meanwhile read undisturbed.
 bool prepare(float sampleRate);
 
 // The steps of prepare: octaveBase and the two linear factors from the host's sample rate;

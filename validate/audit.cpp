@@ -172,7 +172,7 @@ std::string auditAll(const Capture& capture, const std::vector<host::LogEvent>& 
 }
 
 RenderResult renderScenario(host::Host& host, const std::shared_ptr<host::Library>& library,
-                            const Scenario& scenario) {
+                            const Scenario& scenario, const std::function<void(int64_t clock)>& beforeBlock) {
     host::Patch patch(host, scenario.sampleRate, scenario.blockSize);
     host::Instance& instance =
         patch.add("m", library, scenario.linked ? host::LinkMode::TableProvider : host::LinkMode::Unwired);
@@ -189,6 +189,7 @@ RenderResult renderScenario(host::Host& host, const std::shared_ptr<host::Librar
         int32_t count = scenario.blockSize;
         if (!scenario.splits.empty()) count = scenario.splits[split++ % scenario.splits.size()];
         count = static_cast<int32_t>(std::clamp<int64_t>(count, 1, std::min<int64_t>(scenario.blockSize, scenario.length - done)));
+        if (beforeBlock) beforeBlock(patch.clock());
         patch.renderBlock(count);
         result.capture.append(instance, count);
         done += count;

@@ -5,6 +5,7 @@
 #define VALIDATE_AUDIT_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -69,9 +70,11 @@ struct RenderResult {
     std::vector<host::LogEvent> events;
 };
 
-// Renders the scenario through one new instance in a new patch of `host`.
+// Renders the scenario through one new instance in a new patch of `host`. `beforeBlock`, if
+// given, learns the clock of each block before it is rendered.
 RenderResult renderScenario(host::Host& host, const std::shared_ptr<host::Library>& library,
-                            const Scenario& scenario);
+                            const Scenario& scenario,
+                            const std::function<void(int64_t clock)>& beforeBlock = {});
 // Renders and audits; "" when everything holds, else the fault and the input sequence.
 std::string renderAndAudit(host::Host& host, const std::shared_ptr<host::Library>& library,
                            const Scenario& scenario);

@@ -15,8 +15,15 @@ namespace validate {
 
 namespace {
 
-// A check's answer: "" or "ok: NOTE" passes, anything else is the failure.
+// A check's answer: "" or "ok: NOTE" passes, "skip: WHY" was not made, anything else is the
+// failure.
 bool passed(const std::string& text) { return text.empty() || text.rfind("ok:", 0) == 0; }
+bool skipped(const std::string& text) { return text.rfind("skip:", 0) == 0; }
+
+// The text after "ok:" or "skip:" and one blank.
+std::string note(const std::string& text, size_t prefix) {
+    return text.substr(prefix + (text.size() > prefix && text[prefix] == ' '));
+}
 
 struct Check {
     std::string name;
@@ -64,16 +71,26 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
         [&] { return checkAutomation(lib, seed + 1, 0.0, 0.7, 16, "status"); }, t);
     add("status: sleep requested only while every output is static",
         [&] { return checkAutomation(lib, seed + 2, 0.0, 0.7, 16, "sleep"); }, t);
-    add("determinism: one patch rendered twice gives the same samples and events",
-        [&] { return checkDeterminism(lib, seed, t / 2); }, t);
+    add("determinism: one patch rendered in two fresh processes gives the same samples and events",
+        [&] { return checkDeterminism(lib, seed, t / 2, options.freshFingerprint); }, t);
+    add("determinism: rendered again in the same process, the same samples and events (but for state the "
+        "design makes library-wide)",
+        [&] { return checkRepeat(lib, seed); }, t);
+    add("realtime: process calls and status changes never allocate, free, lock or make system calls",
+        [&] { return checkRealtime(lib, seed); }, t);
+    add("denormals: no denormal output from ordinary inputs, nor in a feedback tail the module flushes",
+        [&] { return checkDenormals(lib, seed); }, t);
 
-    int pass = 0, fail = 0;
+    int pass = 0, fail = 0, skip = 0;
     for (const Check& c : checks) {
         IsolatedResult r = runIsolated(c.run, c.timeoutSeconds);
-        if (r.completed && passed(r.text)) {
+        if (r.completed && skipped(r.text)) {
+            ++skip;
+            out << "SKIP " << c.name << ": " << note(r.text, 5) << "\n";
+        } else if (r.completed && passed(r.text)) {
             ++pass;
             out << "PASS " << c.name;
-            if (!r.text.empty()) out << " (" << r.text.substr(3 + (r.text.size() > 3 && r.text[3] == ' ')) << ")";
+            if (!r.text.empty()) out << " (" << note(r.text, 3) << ")";
             out << "\n";
         } else {
             ++fail;
@@ -81,7 +98,9 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
         }
         out.flush();
     }
-    out << pass << " passed, " << fail << " failed\n";
+    out << pass << " passed, " << fail << " failed";
+    if (skip > 0) out << ", " << skip << " skipped";
+    out << "\n";
     return fail == 0 ? 0 : 1;
 }
 

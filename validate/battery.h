@@ -5,10 +5,17 @@
 #define VALIDATE_BATTERY_H
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "validate/isolate.h"
+
 namespace validate {
+
+// Renders the determinism fingerprint of the random scenario of `seed` (renderFingerprint in
+// validate/render_checks.h) in a new process, within `timeoutSeconds`.
+using FreshFingerprint = std::function<IsolatedResult(uint64_t seed, double timeoutSeconds)>;
 
 struct ValidateOptions {
     uint64_t seed = 1;
@@ -17,10 +24,14 @@ struct ValidateOptions {
     double seconds = 2.0;
     // A check that has not answered after this long counts as hung.
     double timeoutSeconds = 600.0;
+    // How the determinism check starts fresh processes; unset: it forks where it can (the
+    // validator itself never renders), and is skipped where it cannot.
+    FreshFingerprint freshFingerprint;
 };
 
-// Writes one "PASS name" or "FAIL name: detail" line per check, then "N passed, M failed".
-// Returns 0 when every check passed, 1 otherwise.
+// Writes one "PASS name", "FAIL name: detail" or "SKIP name: why" line per check (a check
+// skipped is one this program or platform cannot make), then "N passed, M failed" and, when
+// some were skipped, ", K skipped". Returns 0 when no check failed, 1 otherwise.
 int runValidate(const std::string& libraryPath, const ValidateOptions& options, std::ostream& out);
 
 inline int runValidate(const std::string& libraryPath, uint64_t seed, double seconds,

@@ -8,10 +8,6 @@
 
 namespace validate {
 
-namespace {
-
-// Every list input stepped through all its entries in turn (the others at their defaults),
-// each entry held `hold` samples so that the changes fall at every offset of a block.
 Scenario listSteps(const std::vector<host::PinInfo>& pins, float rate, int32_t block, int64_t hold) {
     Scenario s = defaults(rate, block, 0);
     int64_t clock = 0;
@@ -32,6 +28,8 @@ Scenario listSteps(const std::vector<host::PinInfo>& pins, float rate, int32_t b
     s.label = "list pins stepped";
     return s;
 }
+
+namespace {
 
 std::string withLabel(const std::string& label, const std::string& fault) {
     return fault.empty() ? fault : label + ": " + fault;

@@ -12,6 +12,7 @@
 #include "host/instance.h"
 #include "validate/audit.h"
 #include "validate/bare_host.h"
+#include "validate/battery.h"
 
 namespace validate {
 
@@ -23,6 +24,9 @@ std::string checkRateSequence(const LibraryPtr& lib);
 
 // Defaults, then every list input stepped through its entries, at one rate and block size.
 std::string checkRates(const LibraryPtr& lib, float rate, int32_t block);
+// Every list input stepped through all its entries in turn (the others at their defaults),
+// each entry held `hold` samples so that the changes fall at every offset of a block.
+Scenario listSteps(const std::vector<host::PinInfo>& pins, float rate, int32_t block, int64_t hold);
 
 // Process calls write exactly their stretch of every output and nothing of the inputs.
 std::string checkStretches(const LibraryPtr& lib, uint64_t seed);
@@ -45,8 +49,26 @@ std::string checkHostile(const LibraryPtr& lib, const Hostile& hv, uint64_t seed
 std::string checkJustOutside(const LibraryPtr& lib, uint64_t seed);
 std::string checkListOutside(const LibraryPtr& lib);
 
+// A render as lines of text: every event, and a hash of every 256 samples of each output.
+std::string fingerprintOf(const RenderResult& result);
+// The fingerprint of the random scenario of `seed`.
+std::string renderFingerprint(const LibraryPtr& lib, uint64_t seed);
+
 // Two renders of one random scenario in fresh processes give the same events and samples.
-std::string checkDeterminism(const LibraryPtr& lib, uint64_t seed, double timeout);
+// `fresh` renders renderFingerprint in a new process of this program; without it the check
+// forks (and, where there is no fork, is skipped).
+std::string checkDeterminism(const LibraryPtr& lib, uint64_t seed, double timeout, const FreshFingerprint& fresh);
+// The same scenario rendered twice in one process agrees too, except for inputs that drive
+// state the library's instances share by design (they keep their defaults here).
+std::string checkRepeat(const LibraryPtr& lib, uint64_t seed);
+
+// Process calls and status changes never allocate, free, lock or make system calls, but for
+// the one status change the design lets allocate (validate/module_rules.h).
+std::string checkRealtime(const LibraryPtr& lib, uint64_t seed);
+
+// No output sample is denormal, from ordinary inputs falling silent, nor in a feedback tail
+// the module flushes.
+std::string checkDenormals(const LibraryPtr& lib, uint64_t seed);
 
 // Set-up several of the checks share: a scenario of defaults only, and the link inputs wired.
 inline Scenario defaults(float rate, int32_t block, int64_t length) {

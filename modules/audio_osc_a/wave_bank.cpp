@@ -1,5 +1,7 @@
 #include "modules/audio_osc_a/wave_bank.h"
 
+#include <mutex>
+
 #include "wavetables/harmonic_recipes.h"
 
 namespace bank {
@@ -8,9 +10,13 @@ float sineTable[wavetables::kSinePoints] = {};
 bool sineTableBuilt = false;
 
 void buildSineTable() {
-    if (sineTableBuilt) return;
-    wavetables::buildSineTable(sineTable);
-    sineTableBuilt = true;
+    // Opens on several threads: one fills the table, the others wait for it, and no open
+    // rewrites it under an instance that renders.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        wavetables::buildSineTable(sineTable);
+        sineTableBuilt = true;
+    });
 }
 
 void acquireHarmonicBank(SEModule_base& module, Bank& b) {

@@ -16,7 +16,7 @@ using wavetables::kWaveforms;
 extern float sineTable[wavetables::kSinePoints];
 extern bool sineTableBuilt;
 
-// Fills sineTable unless it is built already.
+// Fills sineTable unless it is built already (once per process, whichever thread comes first).
 void buildSineTable();
 
 // One table a waveform slot reads: its first row and the distance between rows in floats.

@@ -5,15 +5,23 @@
 
 namespace multi_osc {
 
-uint32_t& driftRandomState() {
-    static uint32_t state = 554284u;
+// Lock-free on every target (a lock here would stall the render call that draws).
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+
+std::atomic<uint32_t>& driftRandomState() {
+    static std::atomic<uint32_t> state{554284u};
     return state;
 }
 
 float driftRandom() {
-    uint32_t& s = driftRandomState();
-    s = s * 196314165u + 907633515u;  // modulo 2^32
-    return static_cast<float>(static_cast<double>(static_cast<int32_t>(s)) *
+    std::atomic<uint32_t>& state = driftRandomState();
+    // Relaxed: the state orders nothing else; the exchange only keeps each step whole.
+    uint32_t s = state.load(std::memory_order_relaxed);
+    uint32_t next;
+    do {
+        next = s * 196314165u + 907633515u;  // modulo 2^32
+    } while (!state.compare_exchange_weak(s, next, std::memory_order_relaxed));
+    return static_cast<float>(static_cast<double>(static_cast<int32_t>(next)) *
                               static_cast<double>(6.984919e-12f));
 }
 

@@ -4,15 +4,19 @@
 #ifndef MODULES_MULTI_OSC_DRIFT_H
 #define MODULES_MULTI_OSC_DRIFT_H
 
+#include <atomic>
 #include <cstdint>
 
 namespace multi_osc {
 
 // A value in [-0.015, 0.015): the next state of the library-wide generator (initially
-// 554284), read as a signed integer times 0.03 / 2^32.
+// 554284), read as a signed integer times 0.03 / 2^32. Instances rendering on several threads
+// advance the one state without a lock: each draw replaces the state it read by its
+// successor atomically, so no draw is lost or taken twice, and on one thread the sequence is
+// the generator's own.
 float driftRandom();
 // For tests of the sequence: the library's present state.
-uint32_t& driftRandomState();
+std::atomic<uint32_t>& driftRandomState();
 
 // Seconds between targets of the "Analogue Drift Rate(s)" list values 0..14.
 inline constexpr int kDriftRates = 15;

@@ -1,19 +1,24 @@
 #include "modules/multi_osc/noise.h"
 
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace multi_osc {
 
 namespace {
-// Slots of the live instances of this library; instances are made and destroyed on the
-// host's one thread that opens modules.
+// Slots of the live instances of this library. A host may make and destroy instances on
+// several threads at once: the lock is held while a slot is taken or given back, which
+// happens only when an instance is made or destroyed, never while it renders.
+std::mutex slotsMutex;
+
 std::vector<bool>& slots() {
     static std::vector<bool> used;
     return used;
 }
 
 int32_t takeSlot() {
+    std::lock_guard<std::mutex> lock(slotsMutex);
     std::vector<bool>& used = slots();
     for (std::size_t i = 0; i < used.size(); ++i)
         if (!used[i]) {
@@ -37,6 +42,9 @@ uint32_t noiseSeedOf(int32_t slot) {
 
 NoiseSeedSlot::NoiseSeedSlot() : slot_(takeSlot()), seed_(noiseSeedOf(slot_)) {}
 
-NoiseSeedSlot::~NoiseSeedSlot() { slots()[static_cast<std::size_t>(slot_)] = false; }
+NoiseSeedSlot::~NoiseSeedSlot() {
+    std::lock_guard<std::mutex> lock(slotsMutex);
+    slots()[static_cast<std::size_t>(slot_)] = false;
+}
 
 }  // namespace multi_osc

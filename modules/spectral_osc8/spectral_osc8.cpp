@@ -14,6 +14,7 @@ Module::Module(SEHostCallback hostCallback, void* reserved)
 void Module::open() {
     ModuleFrame::open();
     outputPin = getPin(kWaveOut);
+    std::lock_guard<std::mutex> lock(tablesOpenMutex);
     // octaveBase = 13.75 / R, kiloHertzFactor = 1 / (R 0.0001), hertzFactor = 1 / (R 0.1).
     const bool newRate = pitch::prepare(getSampleRate());
     linearFactor = 0.0f;

@@ -2,6 +2,7 @@
 
 namespace spectral_osc8 {
 
+std::mutex tablesOpenMutex;
 int32_t spectralTableSize = 0;
 float spectralSineTable[kHighTableSize + 1] = {};
 float spectralCosineTable[kHighTableSize + 1] = {};

@@ -5,6 +5,7 @@
 #define MODULES_SPECTRAL_OSC8_SPECTRAL_TABLES_H
 
 #include <cstdint>
+#include <mutex>
 
 #include "pitch/whole_numbers.h"
 
@@ -24,6 +25,12 @@ extern float spectralSineTable[kHighTableSize + 1];
 extern float spectralCosineTable[kHighTableSize + 1];
 // Entry i = 13.75 * 2^((i - 360) / 12) Hz: the Oct pitch (i - 360) / 120 in semitone steps.
 extern float semitoneFrequencyTable[kSemitoneEntries];
+
+// Held by an instance's open around its table work (the pitch tables and these), so that
+// instances opening on several threads at once build the tables once and an open at the rate
+// they were built for writes nothing. Never taken in a status change: a change of Sound
+// Quality rewrites the cycle tables for every instance, as the module's users are told.
+extern std::mutex tablesOpenMutex;
 
 // Rebuilds the cycle tables at `size` steps unless they already have that size.
 void buildSpectralTables(int32_t size);

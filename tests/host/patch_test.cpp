@@ -52,6 +52,27 @@ TEST(Patch, StaticChainSleepsAndAChangeWakesIt) {
     EXPECT_EQ(sleepsB, 2);
 }
 
+// A control moved while playing: a segment added between blocks, here in mid-block, once per
+// block for many blocks: each block holds the previous value up to the change and the new one
+// after it.
+TEST(Patch, SegmentsAddedWhilePlayingTakeEffectAtTheirClock) {
+    zrtest::Rig rig("vol_add");
+    const int in = rig.pin("Signal_In"), out = rig.pin("Out");
+    auto valueOf = [](int k) { return 0.01f * static_cast<float>(k % 7 + 1); };
+    rig.value("Signal_In", valueOf(0));
+    rig.patch.renderBlock(64);
+    for (int k = 1; k <= 300; ++k) {
+        const int64_t start = rig.patch.clock();
+        rig.module.addSegment(in, host::Segment{start + 32, Signal::constant(valueOf(k))});
+        rig.patch.renderBlock(64);
+        const float* b = rig.module.buffer(out);
+        ASSERT_EQ(b[0], valueOf(k - 1)) << "block " << k;
+        ASSERT_EQ(b[31], valueOf(k - 1)) << "block " << k;
+        ASSERT_EQ(b[32], valueOf(k)) << "block " << k;
+        ASSERT_EQ(b[63], valueOf(k)) << "block " << k;
+    }
+}
+
 TEST(Patch, RefusesBadWiring) {
     Chain c;
     EXPECT_THROW(c.patch.wire("a:Out", "b:Out"), host::Error);

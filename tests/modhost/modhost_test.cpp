@@ -131,7 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"render vol_add --samples -5", "negative length"},
                       BadCase{"render vol_add --seconds -1", "negative"},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/cycle.json", "cycle"},
-                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/out_to_out.json", "it is an output"}));
+                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/out_to_out.json", "it is an output"},
+                      // A misspelt key would otherwise render a different patch without a word.
+                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/misspelt_wires.json", "unknown key \"wire\""},
+                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/misspelt_pins.json",
+                              "module 'out': unknown key \"pin\""},
+                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/misspelt_wire_end.json", "unknown key \"too\""},
+                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/description_not_text.json",
+                              "\"description\" must be a string"}));
 
 // A render whose file cannot take more (a disk that is full) stops there: one line naming the
 // file, exit status 2, and nothing left at the path.

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/library.h"
 #include "validate/battery.h"
+#include "validate/render_checks.h"
 
 namespace {
 
@@ -54,6 +56,19 @@ TEST(Validate, MissingLibraryIsOneFailure) {
     EXPECT_EQ(r.lines[1], "0 passed, 1 failed");
 }
 
+// The one allocation the design allows in a real-time call is big_delay's memory at the status
+// change of Active; the check allows it there, names it, and nowhere else.
+TEST(Validate, RealtimeCheckNamesTheDelayMemoryAsItsOneException) {
+    const auto lib = host::Library::load(std::string(ZR_LIB_DIR) + "/big_delay.so");
+    const std::string note = validate::checkRealtime(lib, 3);
+    EXPECT_EQ(note.rfind("ok:", 0), 0u) << note;
+    EXPECT_NE(note.find("the one exception, as designed: the delay memory, obtained"), std::string::npos) << note;
+    EXPECT_EQ(note.find("allocations not watched"), std::string::npos) << note;
+    const std::string other = validate::checkRealtime(host::Library::load(std::string(ZR_LIB_DIR) + "/vol_add.so"), 3);
+    EXPECT_EQ(other.rfind("ok:", 0), 0u) << other;
+    EXPECT_EQ(other.find("exception"), std::string::npos) << other;
+}
+
 struct FaultCase {
     const char* fixture;
     const char* check;    // the line that must fail
@@ -90,7 +105,13 @@ const FaultCase kFaultCases[] = {
     FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
     FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
     FaultCase{"clock_noise", "determinism:", "differ", 120},
-    FaultCase{"bad_link", "links:", "differs at float", 120}
+    FaultCase{"bad_link", "links:", "differs at float", 120},
+    FaultCase{"denormal_tail", "denormals:", "is the denormal", 120},
+    // What a real-time call did is named with the call: a process call, or the status change
+    // of the input whose pin it names.
+    FaultCase{"alloc_in_process", "realtime:", "process call (offset", 120},
+    FaultCase{"lock_in_status", "realtime:", "status change of input 'Gain' (status 1, list value 1) at clock 0 made: pthread_mutex_lock", 120},
+    FaultCase{"syscall_in_process", "realtime:", "(sched_yield)", 120}
 #if defined(__SANITIZE_ADDRESS__)
     // Only the leak sanitizer sees a leak.
     , FaultCase{"leak", "exports: makeModule", "memory leaked", 120}

@@ -63,7 +63,8 @@ struct BenchCommand {
     bool json = false;
 };
 
-// `modhost validate LIB [--seed N] [--seconds S] [--timeout S]`: the battery.
+// `modhost validate LIB [--seed N] [--seconds S] [--timeout S]`: the battery. Its determinism
+// check starts modhost again (`modhost fingerprint`) for each of its two renders.
 struct ValidateCommand {
     explicit ValidateCommand(CLI::App& app);
     bool chosen() const;
@@ -72,6 +73,18 @@ struct ValidateCommand {
     CLI::App* command = nullptr;
     std::string target;
     validate::ValidateOptions options;
+};
+
+// `modhost fingerprint LIB --seed N` (not in the help): what the determinism check compares,
+// printed by a fresh process of modhost that the check starts.
+struct FingerprintCommand {
+    explicit FingerprintCommand(CLI::App& app);
+    bool chosen() const;
+    int run(const std::string& librarySearchPath) const;
+
+    CLI::App* command = nullptr;
+    std::string target;
+    uint64_t seed = 1;
 };
 
 }  // namespace modhost

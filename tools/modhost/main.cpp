@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     modhost::RenderCommand render(app);
     modhost::ValidateCommand validate(app);
     modhost::BenchCommand bench(app);
+    modhost::FingerprintCommand fingerprint(app);
 
     try {
         app.parse(argc, argv);
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         if (info.chosen()) return info.run(searchPath);
         if (validate.chosen()) return validate.run(searchPath);
         if (bench.chosen()) return bench.run(searchPath);
+        if (fingerprint.chosen()) return fingerprint.run(searchPath);
         return render.run(searchPath);
     } catch (const std::exception& e) {
         std::cerr << "modhost: " << e.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,18 @@ std::string valueText(const nlohmann::ordered_json& v, const std::string& where)
     throw host::Error(where + ": a pin value must be a string or a number");
 }
 
+void refuseUnknownKeys(const nlohmann::ordered_json& object, std::initializer_list<const char*> known,
+                       const std::string& where) {
+    for (auto& [key, value] : object.items()) {
+        bool found = false;
+        for (const char* k : known) found = found || key == k;
+        if (found) continue;
+        std::string list;
+        for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
+        throw host::Error(where + ": unknown key \"" + key + "\" (known: " + list + ")");
+    }
+}
+
 }  // namespace
 
 PatchDescription loadPatchFile(const std::string& path) {
@@ -36,7 +49,12 @@ PatchDescription loadPatchFile(const std::string& path) {
     }
     const std::string where = "patch '" + path + "'";
     try {
+        if (!j.is_object()) throw host::Error(where + " is not a JSON object");
+        refuseUnknownKeys(j, {"description", "rate", "block", "seconds", "samples", "no_sleep", "modules", "wires", "outputs"},
+                          where);
         PatchDescription description;
+        if (j.contains("description") && !j.at("description").is_string())
+            throw host::Error(where + ": \"description\" must be a string");
         description.baseDir = std::filesystem::path(path).parent_path().string();
         if (j.contains("rate")) description.rate = j.at("rate").get<float>();
         if (j.contains("block")) description.block = j.at("block").get<int32_t>();
@@ -48,6 +66,8 @@ PatchDescription loadPatchFile(const std::string& path) {
         for (auto& [name, m] : j.at("modules").items()) {
             ModuleDescription ms;
             ms.name = name;
+            if (!m.is_object()) throw host::Error(where + ": module '" + name + "' is not a JSON object");
+            refuseUnknownKeys(m, {"library", "pins", "resume"}, where + ", module '" + name + "'");
             if (!m.contains("library")) throw host::Error(where + ": module '" + name + "' names no \"library\"");
             ms.library = m.at("library").get<std::string>();
             if (m.contains("pins"))
@@ -59,8 +79,9 @@ PatchDescription loadPatchFile(const std::string& path) {
         }
         if (j.contains("wires"))
             for (auto& w : j.at("wires")) {
-                if (!w.contains("from") || !w.contains("to"))
+                if (!w.is_object() || !w.contains("from") || !w.contains("to"))
                     throw host::Error(where + ": a wire needs \"from\" and \"to\"");
+                refuseUnknownKeys(w, {"from", "to"}, where + ", a wire");
                 description.wires.emplace_back(w.at("from").get<std::string>(), w.at("to").get<std::string>());
             }
         if (j.contains("outputs"))

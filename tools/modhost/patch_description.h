@@ -30,7 +30,9 @@ struct PatchDescription {
     std::string baseDir;                                     // the patch file's folder
 };
 
-// Throws host::Error naming the file and the fault.
+// Throws host::Error naming the file and the fault. A key the format does not know is a fault
+// too (a misspelt "wires" would otherwise render an unwired patch without a word); the key
+// "description", one sentence for the module guide, is known and must be a string.
 PatchDescription loadPatchFile(const std::string& path);
 
 }  // namespace modhost

@@ -4,6 +4,7 @@
 
 #include "tools/modhost/commands.h"
 #include "tools/modhost/library_search.h"
+#include "validate/fresh_process.h"
 
 namespace modhost {
 
@@ -18,7 +19,12 @@ ValidateCommand::ValidateCommand(CLI::App& app) {
 bool ValidateCommand::chosen() const { return command->parsed(); }
 
 int ValidateCommand::run(const std::string& librarySearchPath) const {
-    return validate::runValidate(findLibraryOrRefuse(target, librarySearchPath), options, std::cout);
+    const std::string library = findLibraryOrRefuse(target, librarySearchPath);
+    validate::ValidateOptions withFresh = options;
+    withFresh.freshFingerprint = [library](uint64_t seed, double timeoutSeconds) {
+        return validate::runThisProgram({"fingerprint", library, "--seed", std::to_string(seed)}, timeoutSeconds);
+    };
+    return validate::runValidate(library, withFresh, std::cout);
 }
 
 }  // namespace modhost

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
@@ -27,8 +29,18 @@ enum Fault {
     kHangOnNan = 7,      // never returns once In is NaN
     kClockNoise = 8,     // output depends on the wall clock
     kLeak = 9,           // allocates at open and never frees
-    kBadLink = 10        // a link output whose directory holds zeros instead of the tables
+    kBadLink = 10,       // a link output whose directory holds zeros instead of the tables
+    kAllocInProcess = 11,  // a scratch buffer from the heap in every process call
+    kLockInStatus = 12,    // takes a mutex when Gain's status changes
+    kSyscallInProcess = 13,  // yields the processor in every process call
+    kDenormalTail = 14,    // once In falls to 0 the output halves every sample, unflushed
+    kRace = 15             // counts its process calls in one unguarded process-wide counter
 };
+
+// Where the scratch buffer's address escapes to, so that the compiler keeps the allocation.
+float* volatile scratchSink = nullptr;
+std::mutex statusMutex;
+int processCalls = 0;  // the counter kRace writes from every instance's render
 
 class Module : public frame::ModuleFrame {
 public:
@@ -57,8 +69,12 @@ public:
     }
 
     void onInputStatusChange(SEPin* pin) override {
+        if (FAULT == kLockInStatus && pin->getPinID() == 1) {
+            const std::lock_guard<std::mutex> lock(statusMutex);
+        }
         if (pin->getPinID() == 0) streaming = pin->isStreaming();
-        const bool streams = streaming && FAULT != kStaticLie;
+        // The decaying tail streams for good: its output never holds still.
+        const bool streams = (streaming || FAULT == kDenormalTail) && FAULT != kStaticLie;
         setProcessFunction(&Module::process);
         transmitOutputStatus(streams ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF);
         sleepCountdown = streams ? 0 : blockSize;
@@ -81,8 +97,19 @@ public:
             }
             if (FAULT == kClockNoise)
                 v += 1e-3f * static_cast<float>(std::chrono::steady_clock::now().time_since_epoch().count() & 7);
+            if (FAULT == kDenormalTail) {
+                tail = x[i] != 0.0f ? v : tail * 0.5f;
+                v = tail;
+            }
             y[i] = v;
         }
+        if (FAULT == kAllocInProcess) {
+            float* scratch = new float[static_cast<size_t>(count)];
+            scratchSink = scratch;
+            delete[] scratch;
+        }
+        if (FAULT == kSyscallInProcess) std::this_thread::yield();
+        if (FAULT == kRace) ++processCalls;
         if (armed) countDownToSleep(count);
         if (FAULT == kSleepStreaming && !armed) requestSleep();
     }
@@ -94,6 +121,7 @@ private:
     bool streaming = false;
     bool armed = false;
     float* leaked = nullptr;
+    float tail = 0.0f;
     intptr_t link = 0;
     const float* directory[21] = {};
     static inline const float zeros[256 * 516] = {};

@@ -1,0 +1,178 @@
+#include "host/external_inputs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/error.h"
+
+namespace host {
+
+namespace {
+
+uint32_t bitsOf(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+float fromBits(uint32_t b) {
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+constexpr uint32_t kZeroBits = 0;  // +0.0f: what absent samples carry
+
+}  // namespace
+
+ExternalInputs::ExternalInputs(Instance& instance)
+    : instance_(instance),
+      staticRun_(std::max(instance.blockSize(), kMinStaticRun)),
+      slotOfPin_(instance.pins().size(), -1) {}
+
+void ExternalInputs::add(int pin, Kind kind) {
+    const auto i = static_cast<size_t>(pin);
+    if (i >= instance_.pins().size()) throw Error("module '" + instance_.name() + "' has no pin " + std::to_string(pin));
+    const PinInfo& info = instance_.pins()[i];
+    if (info.isList() != (kind == Kind::List) || !(info.isList() || info.isAudio()))
+        throw Error("pin '" + info.name + "' of '" + instance_.name() + "' cannot be fed that way");
+    if (slotOfPin_[i] >= 0) throw Error("pin '" + info.name + "' of '" + instance_.name() + "' is added twice");
+    instance_.feedExternally(pin);
+    Input in;
+    in.pin = pin;
+    in.kind = kind;
+    // Pin order, so that the statuses of one clock go out in pin order.
+    auto at = std::upper_bound(inputs_.begin(), inputs_.end(), pin,
+                               [](int p, const Input& x) { return p < x.pin; });
+    inputs_.insert(at, in);
+    for (size_t k = 0; k < inputs_.size(); ++k) slotOfPin_[static_cast<size_t>(inputs_[k].pin)] = static_cast<int>(k);
+}
+
+ExternalInputs::Input& ExternalInputs::input(int pin) {
+    const int slot = pin >= 0 && static_cast<size_t>(pin) < slotOfPin_.size() ? slotOfPin_[static_cast<size_t>(pin)] : -1;
+    if (slot < 0) throw Error("pin " + std::to_string(pin) + " of '" + instance_.name() + "' is not fed from outside");
+    return inputs_[static_cast<size_t>(slot)];
+}
+
+void ExternalInputs::setSamples(int pin, const float* samples) { input(pin).samples = samples; }
+
+void ExternalInputs::setSum(int pin, float constant, const float* samples) {
+    Input& in = input(pin);
+    in.constant = constant;
+    in.samples = samples;
+}
+
+void ExternalInputs::setList(int pin, float value) { input(pin).listValue = value; }
+
+void ExternalInputs::fill(Input& in, float* buffer, int32_t count) const {
+    const float* a = in.samples;
+    if (in.kind == Kind::Samples) {
+        if (a != nullptr) std::memcpy(buffer, a, sizeof(float) * static_cast<size_t>(count));
+        else std::fill(buffer, buffer + count, 0.0f);
+        return;
+    }
+    if (a == nullptr) {
+        std::fill(buffer, buffer + count, in.constant + 0.0f);
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k) buffer[k] = in.constant + a[k];
+}
+
+void ExternalInputs::start(int64_t clock) {
+    if (instance_.isStarted()) return;
+    for (Input& in : inputs_) {
+        if (in.kind == Kind::List) {
+            in.reportedBits = bitsOf(in.listValue);
+            instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF, in.listValue);
+            continue;
+        }
+        const float* given = in.samples;
+        in.samples = nullptr;
+        fill(in, instance_.buffer(in.pin), instance_.blockSize());
+        in.samples = given;
+        in.streaming = false;
+        in.staticBits = kZeroBits;
+        in.reportedBits = bitsOf(in.kind == Kind::Sum ? in.constant + 0.0f : 0.0f);
+        in.heldBits = kZeroBits;
+        in.heldCount = 0;
+        instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF);
+    }
+    instance_.start(clock);
+}
+
+void ExternalInputs::watch(Input& in, int64_t clock, int32_t count) {
+    if (in.kind == Kind::List) {
+        const uint32_t b = bitsOf(in.listValue);
+        if (b == in.reportedBits) return;
+        in.reportedBits = b;
+        instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF, in.listValue);
+        return;
+    }
+    const float* a = in.samples;
+    // The run of equal samples that ends the block, carried across blocks.
+    const uint32_t last = a != nullptr ? bitsOf(a[count - 1]) : kZeroBits;
+    int32_t tail = count;
+    if (a != nullptr) {
+        tail = 1;
+        while (tail < count && bitsOf(a[count - 1 - tail]) == last) ++tail;
+    }
+    const bool whole = tail == count;
+    in.heldCount = whole && last == in.heldBits ? std::min(in.heldCount, staticRun_ - count) + count : tail;
+    in.heldBits = last;
+    auto sumOf = [&](uint32_t sampleBits) {
+        return in.kind == Kind::Sum ? in.constant + fromBits(sampleBits) : fromBits(sampleBits);
+    };
+
+    if (!in.streaming) {
+        int32_t departs = -1;
+        if (a != nullptr) {
+            for (int32_t k = 0; k < count; ++k)
+                if (bitsOf(a[k]) != in.staticBits) {
+                    departs = k;
+                    break;
+                }
+        } else if (in.staticBits != kZeroBits) {
+            departs = 0;
+        }
+        const uint32_t sum = bitsOf(sumOf(in.staticBits));
+        if (departs != 0 && sum != in.reportedBits) {
+            in.reportedBits = sum;
+            instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF);
+        }
+        if (departs >= 0) {
+            in.streaming = true;
+            instance_.reportStatus(in.pin, clock + departs, SE_STATUS_STREAMING);
+        }
+        return;
+    }
+    if (whole && in.heldCount >= staticRun_) {
+        in.streaming = false;
+        in.staticBits = last;
+        in.reportedBits = bitsOf(sumOf(last));
+        instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF);
+    }
+}
+
+void ExternalInputs::render(int64_t clock, int32_t count) {
+    if (count <= 0) return;
+    if (count > instance_.blockSize())
+        throw Error("a block of " + std::to_string(count) + " samples is longer than the block size");
+    start(clock);
+    for (Input& in : inputs_) {
+        if (in.kind != Kind::List) fill(in, instance_.buffer(in.pin), count);
+        watch(in, clock, count);
+    }
+    instance_.renderBlock(clock, count);
+}
+
+void ExternalInputs::deliverList(int pin, float value, int64_t clock) {
+    Input& in = input(pin);
+    if (in.kind != Kind::List) throw Error("pin " + std::to_string(pin) + " is not a list input");
+    start(clock);
+    in.listValue = value;
+    in.reportedBits = bitsOf(value);
+    instance_.reportStatus(pin, clock, SE_STATUS_ONE_OFF, value);
+    instance_.deliverDue(clock);
+}
+
+}  // namespace host

@@ -1,0 +1,136 @@
+// zr_lv2_describe BUNDLE_DIR LIST_CPP LIBRARY...: writes the bundle's descriptions (one
+// NAME.ttl per plug-in and manifest.ttl) and the bridge's plug-in list from the module
+// libraries themselves (their identity, their pin table and what their status changes do),
+// and copies each plug-in's library into the bundle. A file whose content is unchanged is
+// left alone, so that a rebuild touches nothing.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/error.h"
+#include "host/host.h"
+#include "host/instance.h"
+#include "host/library.h"
+#include "lv2/description.h"
+#include "lv2/port_layout.h"
+#include "lv2/worker_probe.h"
+
+namespace {
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+void release(void* p) {
+    if (p == nullptr) return;
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+// The worker probe counts allocations and frees of everything this program runs, the module
+// libraries included.
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try { return allocate(size); } catch (...) { return nullptr; }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try { return allocate(size); } catch (...) { return nullptr; }
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+long bridge::allocationCount() { return allocations.load(std::memory_order_relaxed); }
+
+namespace {
+
+std::string contentOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeIfChanged(const std::filesystem::path& path, const std::string& text) {
+    if (std::filesystem::exists(path) && contentOf(path) == text) return;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) throw host::Error("cannot write '" + path.string() + "'");
+}
+
+std::string pluginListSource(const std::vector<bridge::PluginDescription>& plugins) {
+    std::ostringstream s;
+    s << "// Written by zr_lv2_describe from the module libraries; do not edit.\n"
+      << "#include \"lv2/plugin_list.h\"\n\n"
+      << "const std::vector<bridge::PluginEntry>& bridge::pluginList() {\n"
+      << "    static const std::vector<PluginEntry> list{\n";
+    for (const auto& p : plugins) {
+        s << "        {\"" << p.deliverable << "\", {";
+        bool first = true;
+        for (const auto& r : p.layout.inputs)
+            if (r.throughWorker) {
+                s << (first ? "" : ", ") << r.pin;
+                first = false;
+            }
+        s << "}},\n";
+    }
+    s << "    };\n    return list;\n}\n";
+    return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: zr_lv2_describe BUNDLE_DIR LIST_CPP LIBRARY...\n";
+        return 2;
+    }
+    try {
+        const std::filesystem::path bundle = argv[1];
+        std::filesystem::create_directories(bundle);
+        std::vector<bridge::PluginDescription> plugins;
+        for (int a = 3; a < argc; ++a) {
+            auto library = host::Library::load(argv[a]);
+            std::vector<host::PinInfo> pins;
+            {
+                host::Host h;
+                host::Instance probe(h, library, library->name(), 48000.0f, 64, host::LinkMode::Unwired);
+                pins = probe.pins();
+            }
+            if (!bridge::isPlugin(pins)) continue;
+            bridge::PluginDescription d;
+            d.deliverable = library->name();
+            d.identity = library->identity();
+            d.pins = pins;
+            try {
+                d.layout = bridge::layoutOf(pins);
+                bridge::markWorkerInputs(library, d.layout);
+                writeIfChanged(bundle / (d.deliverable + ".ttl"), bridge::pluginTurtle(d));
+                writeIfChanged(bundle / (d.deliverable + ".so"), contentOf(argv[a]));
+            } catch (const host::Error& e) {
+                throw host::Error(d.deliverable + ": " + e.what());
+            }
+            plugins.push_back(std::move(d));
+        }
+        writeIfChanged(bundle / "manifest.ttl", bridge::manifestTurtle(plugins));
+        writeIfChanged(argv[2], pluginListSource(plugins));
+    } catch (const std::exception& e) {
+        std::cerr << "zr_lv2_describe: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

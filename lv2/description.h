@@ -1,0 +1,53 @@
+// The Turtle descriptions of the bundle: one file per plug-in and the manifest, written from
+// each module's identity and pin table (through the port rule of port_layout.h).
+//
+// - URI: the project's URI and the deliverable's name ("urn:zr-modules:vol_add").
+// - doap:name: the module's first identity string; rdfs:comment: its about text.
+// - lv2:minorVersion / lv2:microVersion: the "Ver:MAJOR.MINOR" of the about text.
+// - Class: without a main input an oscillator (an input named "...Pitch...") or a
+//   generator; with one, a delay (a pin named "...Delay..."), an amplifier (a pin named
+//   "...Level..."), or a plain plug-in.
+// - lv2:hardRTCapable unless an input's status change has to go to the host's worker.
+#ifndef LV2_DESCRIPTION_H
+#define LV2_DESCRIPTION_H
+
+#include <string>
+#include <vector>
+
+#include "host/instance.h"
+#include "host/library.h"
+#include "lv2/port_layout.h"
+
+namespace bridge {
+
+inline constexpr const char* kProjectUri = "urn:zr-modules";
+inline constexpr const char* kBridgeBinary = "zr_lv2_bridge.so";
+
+std::string pluginUri(const std::string& deliverable);
+
+struct Version {
+    int minor = 0;
+    int micro = 0;
+};
+// Throws host::Error when the about text names no "Ver:MAJOR.MINOR".
+Version versionOf(const std::string& about);
+std::string pluginClassOf(const std::vector<host::PinInfo>& pins, const Layout& layout);
+
+struct PluginDescription {
+    std::string deliverable;
+    host::ModuleIdentity identity;
+    std::vector<host::PinInfo> pins;
+    Layout layout;  // with throughWorker set on the inputs that need the worker
+};
+
+bool needsWorker(const Layout& layout);
+std::string pluginTurtle(const PluginDescription& plugin);
+std::string manifestTurtle(const std::vector<PluginDescription>& plugins);
+// A text as a Turtle string literal, quotes included.
+std::string turtleString(const std::string& text);
+// A number as a Turtle decimal or double literal.
+std::string turtleNumber(double v);
+
+}  // namespace bridge
+
+#endif

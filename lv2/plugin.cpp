@@ -1,0 +1,182 @@
+#include "lv2/plugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace bridge {
+
+using Kind = host::ExternalInputs::Kind;
+
+Plugin* Plugin::create(const char* deliverable, double rate, const char* bundlePath,
+                       const LV2_Feature* const* features) {
+    const HostFeatures hostFeatures = readFeatures(features);
+    if (!(rate >= kMinRate && rate <= kMaxRate)) {
+        const std::string text = std::to_string(rate);
+        logError(hostFeatures, "%s: the sample rate %s Hz is outside 8000..384000\n", deliverable, text.c_str());
+        return nullptr;
+    }
+    if (bundlePath == nullptr) return nullptr;
+    try {
+        std::shared_ptr<SharedHost> shared = SharedHost::acquire();
+        std::lock_guard<std::mutex> hold(shared->lock());
+        const Deliverable& d = shared->deliverable(bundlePath, deliverable);
+        return new Plugin(shared, d, static_cast<float>(rate), hostFeatures);
+    } catch (const std::exception& e) {
+        logError(hostFeatures, "%s: %s\n", deliverable, e.what());
+        return nullptr;
+    }
+}
+
+Plugin::Plugin(std::shared_ptr<SharedHost> shared, const Deliverable& deliverable, float rate,
+               const HostFeatures& features)
+    : shared_(std::move(shared)),
+      deliverable_(deliverable),
+      layout_(deliverable.layout),
+      rate_(rate),
+      blockSize_(features.blockLength > 0 ? features.blockLength : kDefaultBlock),
+      features_(features),
+      ports_(deliverable.layout.ports.size(), nullptr),
+      delivered_(deliverable.layout.inputs.size(), 0.0f) {
+    makeModule();
+}
+
+Plugin::~Plugin() {
+    std::lock_guard<std::mutex> hold(shared_->lock());
+    inputs_.reset();
+    instance_.reset();
+}
+
+void Plugin::makeModule() {
+    inputs_.reset();
+    instance_.reset();
+    instance_ = std::make_unique<host::Instance>(shared_->host(), deliverable_.library,
+                                                 deliverable_.library->name(), rate_, blockSize_);
+    inputs_ = std::make_unique<host::ExternalInputs>(*instance_);
+    for (const Route& r : layout_.inputs) inputs_->add(r.pin, r.kind);
+}
+
+void Plugin::connect(uint32_t port, void* data) {
+    if (port < ports_.size()) ports_[port] = static_cast<float*>(data);
+}
+
+float Plugin::controlValue(const Port& port) const {
+    const float* p = ports_[port.index];
+    const double v = p != nullptr ? static_cast<double>(*p) : port.defaultValue;
+    if (std::isnan(v)) return static_cast<float>(port.defaultValue);
+    return static_cast<float>(std::clamp(v, port.minimum, port.maximum));
+}
+
+float Plugin::listValue(const Route& route) const {
+    return std::round(controlValue(layout_.ports[static_cast<size_t>(route.control)]));
+}
+
+// Panel units: the module computes with a tenth of the control's value.
+float Plugin::constantOf(const Route& route) const {
+    return static_cast<float>(static_cast<double>(controlValue(layout_.ports[static_cast<size_t>(route.control)])) / 10.0);
+}
+
+void Plugin::activate() {
+    try {
+        std::lock_guard<std::mutex> hold(shared_->lock());
+        if (started_) makeModule();
+        for (size_t r = 0; r < layout_.inputs.size(); ++r) {
+            const Route& route = layout_.inputs[r];
+            if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(route), nullptr);
+            if (route.kind == Kind::List) {
+                delivered_[r] = listValue(route);
+                inputs_->setList(route.pin, delivered_[r]);
+            }
+        }
+        // The module opens and takes its initial statuses here, big_delay's memory with them.
+        inputs_->start(0);
+        started_ = true;
+        clock_ = 0;
+        workPending_ = false;
+        active_ = true;
+    } catch (const std::exception& e) {
+        active_ = false;
+        logError(features_, "%s: %s\n", deliverable_.library->name().c_str(), e.what());
+    }
+}
+
+void Plugin::silence(uint32_t from, uint32_t frames) {
+    for (const auto& [pin, port] : layout_.outputs)
+        if (float* out = ports_[static_cast<size_t>(port)]) std::fill(out + from, out + from + frames, 0.0f);
+}
+
+bool Plugin::handOverToWorker() {
+    if (features_.schedule == nullptr) return false;
+    if (workPending_) {
+        if (!workDone_.load(std::memory_order_acquire)) return true;
+        workPending_ = false;
+    }
+    for (size_t r = 0; r < layout_.inputs.size(); ++r) {
+        const Route& route = layout_.inputs[r];
+        if (!route.throughWorker) continue;
+        const float v = listValue(route);
+        if (v == delivered_[r]) continue;
+        const Job job{static_cast<uint32_t>(r), v, clock_};
+        workDone_.store(false, std::memory_order_relaxed);
+        workPending_ = true;
+        if (features_.schedule->schedule_work(features_.schedule->handle, sizeof job, &job) != LV2_WORKER_SUCCESS) {
+            workPending_ = false;  // the next run() asks again
+            return false;
+        }
+        // An offline host may carry the work out at once, inside schedule_work.
+        if (!workDone_.load(std::memory_order_acquire)) return true;
+        workPending_ = false;
+    }
+    return false;
+}
+
+LV2_Worker_Status Plugin::work(uint32_t size, const void* data) {
+    LV2_Worker_Status status = LV2_WORKER_ERR_UNKNOWN;
+    if (size == sizeof(Job) && data != nullptr) {
+        Job job;
+        std::memcpy(&job, data, sizeof job);
+        if (job.route < layout_.inputs.size()) {
+            try {
+                std::lock_guard<std::mutex> hold(shared_->lock());
+                inputs_->deliverList(layout_.inputs[job.route].pin, job.value, job.clock);
+                delivered_[job.route] = job.value;
+                status = LV2_WORKER_SUCCESS;
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    // Done either way: run() must not wait for a job that failed.
+    workDone_.store(true, std::memory_order_release);
+    return status;
+}
+
+void Plugin::run(uint32_t frames) {
+    if (frames == 0) return;
+    if (!active_ || !started_ || handOverToWorker()) {
+        silence(0, frames);
+        if (active_) clock_ += frames;
+        return;
+    }
+    const bool worker = features_.schedule != nullptr;
+    for (uint32_t done = 0; done < frames;) {
+        const auto count = static_cast<int32_t>(std::min<uint32_t>(frames - done, static_cast<uint32_t>(blockSize_)));
+        for (size_t r = 0; r < layout_.inputs.size(); ++r) {
+            const Route& route = layout_.inputs[r];
+            const float* audio = route.audio >= 0 ? ports_[static_cast<size_t>(route.audio)] : nullptr;
+            if (audio != nullptr) audio += done;
+            if (route.kind == Kind::Samples) inputs_->setSamples(route.pin, audio);
+            else if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(route), audio);
+            else inputs_->setList(route.pin, route.throughWorker && worker ? delivered_[r] : listValue(route));
+        }
+        inputs_->render(clock_, count);
+        for (const auto& [pin, port] : layout_.outputs)
+            if (float* out = ports_[static_cast<size_t>(port)])
+                std::memcpy(out + done, instance_->buffer(pin), sizeof(float) * static_cast<size_t>(count));
+        clock_ += count;
+        done += static_cast<uint32_t>(count);
+    }
+}
+
+}  // namespace bridge

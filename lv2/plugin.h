@@ -1,0 +1,94 @@
+// One LV2 plug-in instance: one module instance driven by the host library from the host's
+// port buffers.
+//
+// - instantiate makes the module (in the shared host, under its lock) at the host's block
+//   length, or 64 samples when the host gives none; activate opens it and delivers every
+//   input's initial status (a fresh module on every activation after the first).
+// - run(n) splits the host's block into stretches of at most the module's block, hands each
+//   input its stretch (control / 10 plus the modulation samples, the signal, the list value
+//   rounded) and renders it; controls are clamped to their ranges, NaN reads as the default,
+//   a NULL port reads as its default or silence, a NULL output is skipped.
+// - An input whose status change allocates (big_delay's Active) goes to the host's worker:
+//   while the worker carries it out the module is not called and the outputs are silent.
+//   Without a worker it is delivered inside run(), as any other change.
+// - Before activate (or after deactivate) run() writes silence; run(0) does nothing.
+#ifndef LV2_PLUGIN_H
+#define LV2_PLUGIN_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <lv2/core/lv2.h>
+#include <lv2/worker/worker.h>
+
+#include "host/external_inputs.h"
+#include "host/instance.h"
+#include "lv2/host_features.h"
+#include "lv2/shared_host.h"
+
+namespace bridge {
+
+class Plugin {
+public:
+    // The block length when the host gives none (modhost's default).
+    static constexpr int32_t kDefaultBlock = 64;
+    // The sample rates the modules' tables serve: big_delay holds its 174 s up to 384 kHz.
+    static constexpr double kMinRate = 8000.0;
+    static constexpr double kMaxRate = 384000.0;
+
+    // Null (after logging why) when the rate is not served or the module cannot be made.
+    static Plugin* create(const char* deliverable, double rate, const char* bundlePath,
+                          const LV2_Feature* const* features);
+    ~Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    void connect(uint32_t port, void* data);
+    void activate();
+    void deactivate() { active_ = false; }
+    void run(uint32_t frames);
+
+    // The worker's side: carries out one input's status change off the audio thread.
+    LV2_Worker_Status work(uint32_t size, const void* data);
+
+    int32_t blockSize() const { return blockSize_; }
+
+private:
+    Plugin(std::shared_ptr<SharedHost> shared, const Deliverable& deliverable, float rate,
+           const HostFeatures& features);
+    struct Job {
+        uint32_t route;
+        float value;
+        int64_t clock;
+    };
+
+    void makeModule();                       // under the lock
+    float controlValue(const Port& port) const;
+    float listValue(const Route& route) const;
+    float constantOf(const Route& route) const;
+    bool handOverToWorker();                 // true while the worker has the module
+    void silence(uint32_t from, uint32_t frames);
+
+    std::shared_ptr<SharedHost> shared_;
+    const Deliverable& deliverable_;
+    const Layout& layout_;
+    float rate_;
+    int32_t blockSize_;
+    HostFeatures features_;
+    std::vector<float*> ports_;
+    std::unique_ptr<host::Instance> instance_;
+    std::unique_ptr<host::ExternalInputs> inputs_;
+    bool started_ = false;
+    bool active_ = false;
+    int64_t clock_ = 0;
+    // The list value each worker input last received (the module holds it).
+    std::vector<float> delivered_;
+    bool workPending_ = false;
+    std::atomic<bool> workDone_{false};
+};
+
+}  // namespace bridge
+
+#endif

@@ -1,0 +1,163 @@
+#include "lv2/port_layout.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "host/error.h"
+#include "host/pin_text.h"
+
+namespace bridge {
+
+namespace {
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// Without a range text a setting spans the panel's usual -10..10 V.
+constexpr double kDefaultLower = -10.0;
+constexpr double kDefaultUpper = 10.0;
+
+double defaultOf(const host::PinInfo& pin) {
+    if (!pin.defaultText) return 0.0;
+    std::optional<double> v = host::parseNumber(*pin.defaultText);
+    return v ? *v : 0.0;
+}
+
+}  // namespace
+
+bool isPlugin(const std::vector<host::PinInfo>& pins) {
+    return std::any_of(pins.begin(), pins.end(),
+                       [](const host::PinInfo& p) { return p.direction == SE_DIR_OUT && p.isAudio(); });
+}
+
+bool isMainSignalName(const std::string& pinName) {
+    return pinName == "Signal_In" || pinName == "In" || pinName == "Audio_In";
+}
+
+bool isSignalInput(const host::PinInfo& pin) {
+    return pin.direction == SE_DIR_IN && pin.isAudio() &&
+           (isMainSignalName(pin.name) || contains(pin.name, "Sync") || contains(pin.name, "Gate"));
+}
+
+std::string symbolFor(const std::string& pinName) {
+    std::string s;
+    bool gap = false;
+    for (char c : pinName) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool keep = (u < 128) && (std::isalnum(u) != 0);
+        if (!keep) {
+            gap = true;
+            continue;
+        }
+        if (gap && !s.empty()) s += '_';
+        gap = false;
+        s += static_cast<char>(std::tolower(u));
+    }
+    if (s.empty()) return "pin";
+    if (std::isdigit(static_cast<unsigned char>(s[0])) != 0) s.insert(s.begin(), '_');
+    return s;
+}
+
+std::string labelOf(const std::string& entryText) {
+    std::string out;
+    bool gap = false;
+    for (char c : entryText) {
+        if (c == '\t' || c == ' ') {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty()) out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
+Layout layoutOf(const std::vector<host::PinInfo>& pins) {
+    Layout layout;
+    std::map<std::string, std::string> symbolOwner;  // symbol -> pin name
+    auto addPort = [&](Port port) {
+        auto [it, fresh] = symbolOwner.emplace(port.symbol, port.name);
+        if (!fresh)
+            throw host::Error("the ports '" + it->second + "' and '" + port.name + "' would share the symbol '" +
+                              port.symbol + "'");
+        port.index = static_cast<uint32_t>(layout.ports.size());
+        layout.ports.push_back(std::move(port));
+        return static_cast<int>(layout.ports.size() - 1);
+    };
+
+    for (const host::PinInfo& pin : pins) {
+        const std::string symbol = symbolFor(pin.name);
+        if (pin.direction == SE_DIR_OUT) {
+            if (!pin.isAudio()) continue;
+            Port out;
+            out.type = PortType::AudioOut;
+            out.pin = pin.index;
+            out.symbol = symbol;
+            out.name = pin.name;
+            layout.outputs.emplace_back(pin.index, addPort(out));
+            continue;
+        }
+        if (pin.direction != SE_DIR_IN || pin.isLink()) continue;
+
+        Route route;
+        route.pin = pin.index;
+        if (pin.isList()) {
+            Port control;
+            control.type = PortType::Control;
+            control.pin = pin.index;
+            control.symbol = symbol;
+            control.name = pin.name;
+            control.enumeration = true;
+            for (const host::ListEntry& e : pin.entries) control.scalePoints.push_back({labelOf(e.text), e.value});
+            if (!control.scalePoints.empty()) {
+                auto [lo, hi] = std::minmax_element(
+                    control.scalePoints.begin(), control.scalePoints.end(),
+                    [](const host::ListEntry& a, const host::ListEntry& b) { return a.value < b.value; });
+                control.minimum = lo->value;
+                control.maximum = hi->value;
+            }
+            control.defaultValue = std::clamp(std::round(defaultOf(pin)), control.minimum, control.maximum);
+            route.kind = host::ExternalInputs::Kind::List;
+            route.control = addPort(control);
+        } else if (pin.isAudio() && isSignalInput(pin)) {
+            Port audio;
+            audio.type = PortType::AudioIn;
+            audio.pin = pin.index;
+            audio.symbol = symbol;
+            audio.name = pin.name;
+            audio.sideChain = !(isMainSignalName(pin.name) && !layout.hasMainInput);
+            layout.hasMainInput = layout.hasMainInput || !audio.sideChain;
+            route.kind = host::ExternalInputs::Kind::Samples;
+            route.audio = addPort(audio);
+        } else if (pin.isAudio()) {
+            Port control;
+            control.type = PortType::Control;
+            control.pin = pin.index;
+            control.symbol = symbol;
+            control.name = pin.name;
+            control.defaultValue = defaultOf(pin);
+            control.minimum = pin.range ? std::min(pin.range->lower, pin.range->upper) : kDefaultLower;
+            control.maximum = pin.range ? std::max(pin.range->lower, pin.range->upper) : kDefaultUpper;
+            control.minimum = std::min(control.minimum, control.defaultValue);
+            control.maximum = std::max(control.maximum, control.defaultValue);
+            Port mod;
+            mod.type = PortType::AudioIn;
+            mod.pin = pin.index;
+            mod.symbol = symbol + "_mod";
+            mod.name = pin.name + " (mod)";
+            mod.sideChain = true;
+            route.kind = host::ExternalInputs::Kind::Sum;
+            route.control = addPort(control);
+            route.audio = addPort(mod);
+        } else {
+            continue;
+        }
+        layout.inputs.push_back(route);
+    }
+    return layout;
+}
+
+}  // namespace bridge

@@ -1,0 +1,79 @@
+// What a module's pins become in its LV2 plug-in, applied through the pin table alone (the
+// same code writes the descriptions and drives the plug-ins, so the two cannot drift):
+//
+// - An audio output is an audio output port.
+// - A signal input (an audio input named "Signal_In", "In" or "Audio_In", or one whose name
+//   holds "Sync" or "Gate") is an optional audio input port only. The first of the first
+//   three names is the plug-in's main input; every other audio input port is a side chain,
+//   so that hosts do not feed a track's signal into it.
+// - Every other audio input is a setting a musician turns and may modulate: a control port in
+//   panel units (default and range from the pin's texts; without a range text -10..10, widened
+//   to hold the default) and an optional side-chain audio port "<symbol>_mod". The module
+//   sees the control's value / 10 plus the audio samples.
+// - A list input is an integer control port with one scale point per entry (labels trimmed of
+//   blanks and tab runs), ranging from its lowest to its highest list value.
+// - Link pins (the bridge wires them to the host's table provider) and parameter pins
+//   (direction 3, left at their defaults) are not ports.
+//
+// Port symbols come from pin names: lower case, every run of characters other than letters
+// and digits becomes one "_", leading and trailing "_" dropped, a leading digit gets a "_"
+// in front. Ports are numbered in pin order, a setting's control port before its "_mod".
+#ifndef LV2_PORT_LAYOUT_H
+#define LV2_PORT_LAYOUT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/external_inputs.h"
+#include "host/instance.h"
+
+namespace bridge {
+
+enum class PortType { AudioIn, AudioOut, Control };
+
+struct Port {
+    uint32_t index = 0;
+    PortType type = PortType::AudioIn;
+    int pin = 0;
+    std::string symbol;
+    std::string name;
+    bool sideChain = false;    // audio inputs; every audio input is optional
+    bool enumeration = false;  // integer control with scale points
+    double defaultValue = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    std::vector<host::ListEntry> scalePoints;
+};
+
+// How one module input is fed from the ports.
+struct Route {
+    int pin = 0;
+    host::ExternalInputs::Kind kind = host::ExternalInputs::Kind::Samples;
+    int control = -1;  // the control port's index, or -1
+    int audio = -1;    // the audio port's index, or -1
+    // Its status change allocates or frees memory (big_delay's Active), so a host's worker
+    // thread carries it out, not run(). Not part of the pin rule: measured (plugin_list.h).
+    bool throughWorker = false;
+};
+
+struct Layout {
+    std::vector<Port> ports;
+    std::vector<Route> inputs;                 // pin order
+    std::vector<std::pair<int, int>> outputs;  // (pin, port index)
+    bool hasMainInput = false;
+};
+
+// A deliverable is a plug-in when it has an audio output (the table link is not one).
+bool isPlugin(const std::vector<host::PinInfo>& pins);
+// Throws host::Error when two ports would share a symbol.
+Layout layoutOf(const std::vector<host::PinInfo>& pins);
+std::string symbolFor(const std::string& pinName);
+// A list entry's text as a scale point label.
+std::string labelOf(const std::string& entryText);
+bool isSignalInput(const host::PinInfo& pin);
+bool isMainSignalName(const std::string& pinName);
+
+}  // namespace bridge
+
+#endif

@@ -1,0 +1,115 @@
+-- Ardour 7, headless (ardour7-lua on the Dummy backend), with every plug-in of the bundle.
+--   ardour7-lua ardour_session.lua create SESSION_DIR NAME
+--     A session with one mono track per plug-in (the dummy input: a constant 0.5), each
+--     plug-in's control set, the engine left to process, each track's meter read, the
+--     transport rolled, the session saved and closed.
+--   ardour7-lua ardour_session.lua verify SESSION_DIR NAME
+--     The session opened again (in a second process: reopening in the same one deadlocks
+--     Ardour 7.3): every plug-in found on its track with the values set.
+-- A failed check raises an error: ardour7-lua then prints "Error: ..." and exits 1.
+
+local phase, dir, name = arg[1], arg[2], arg[3]
+assert(phase and dir and name, "usage: create|verify SESSION_DIR NAME")
+
+local project = "urn:zr-modules:"
+-- deliverable, controls to set (by their names), the meter level expected afterwards: a
+-- number (within 1e-3) or "sound" (a peak above 0.1)
+local plugins = {
+	{ "vol_add", { ["Level: 10=100%"] = 5 }, 0.25 },            -- 0.5 x 0.5
+	{ "audio_osc_a", { ["Active"] = 1, ["Waveform A"] = 1 }, "sound" },
+	{ "multi_osc4", { ["Active"] = 1 }, "sound" },
+	{ "multi_osc_out8", { ["Active"] = 1 }, "sound" },
+	{ "spectral_osc8", { ["Active"] = 1, ["Level 1"] = 5 }, "sound" },
+	{ "big_delay", { ["Active"] = 1, ["Delay_Time"] = 0.01 }, 0.5 },  -- through Ardour's worker
+	{ "line_drop", { ["Drop Out Level (10=100%)"] = 2.5 }, 0.5 },     -- still in its active phase
+}
+
+local function check(cond, msg)
+	if not cond then error("CHECK FAILED: " .. msg, 0) end
+	print("ok: " .. msg)
+end
+
+-- Ardour numbers a plug-in's parameters by control input: name -> that number.
+local function parameters(proc)
+	local plug = proc:to_insert():plugin(0)
+	local byName, n = {}, 0
+	for i = 0, plug:parameter_count() - 1 do
+		local port, ok = plug:nth_parameter(i, true)
+		if ok[2] and plug:parameter_is_input(port) and plug:parameter_is_control(port) then
+			byName[plug:parameter_label(port)] = n
+			n = n + 1
+		end
+	end
+	return byName
+end
+
+local be = AudioEngine:set_backend("None (Dummy)", "", "")
+check(not be:isnil(), "dummy backend")
+check(be:set_device_name("DC -6dBFS (+.5)") == 0, "dummy input: a constant 0.5")
+check(be:set_buffer_size(256) == 0, "block of 256")
+
+if phase == "create" then
+	check(create_session(dir, name, 48000) ~= nil, "create_session")
+	local listed = {}
+	for p in ARDOUR.LuaAPI.list_plugins():iter() do listed[p.unique_id] = true end
+	local tracks = {}
+	for _, p in ipairs(plugins) do
+		local uri = project .. p[1]
+		check(listed[uri], "Ardour lists " .. uri)
+		local track = Session:new_audio_track(1, 1, nil, 1, p[1], ARDOUR.PresentationInfo.max_order,
+		                                      ARDOUR.TrackMode.Normal, true):front()
+		-- A stopped track passes its input on only when it monitors it.
+		track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+		local proc = ARDOUR.LuaAPI.new_plugin(Session, uri, ARDOUR.PluginType.LV2, "")
+		check(not proc:isnil(), "new_plugin " .. uri)
+		check(track:add_processor_by_index(proc, 0, nil, true) == 0, "add " .. p[1] .. " to its track")
+		local index = parameters(proc)
+		for control, value in pairs(p[2]) do
+			check(index[control] ~= nil, p[1] .. " has the control '" .. control .. "'")
+			check(ARDOUR.LuaAPI.set_processor_param(proc, index[control], value), "set " .. p[1] .. " " .. control)
+		end
+		tracks[#tracks + 1] = { track, p }
+	end
+
+	-- Let the engine run the tracks, then read each meter.
+	sleep(0.6)
+	for _, t in ipairs(tracks) do t[1]:peak_meter():reset_max() end
+	sleep(0.4)
+	for _, t in ipairs(tracks) do
+		local db = t[1]:peak_meter():meter_level(0, ARDOUR.MeterType.MeterPeak)
+		local level = 10 ^ (db / 20)
+		print(string.format("meter %s %.6f", t[2][1], level))
+		if t[2][3] == "sound" then
+			check(level > 0.1, t[2][1] .. " sounds")
+		else
+			check(math.abs(level - t[2][3]) < 1e-3, string.format("%s at %.3f", t[2][1], t[2][3]))
+		end
+	end
+
+	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+	sleep(0.5)
+	check(Session:transport_rolling() and Session:transport_sample() > 0, "transport rolled")
+	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	sleep(0.2)
+	check(Session:save_state("", false, false, false, false, false) == 0, "save_state")
+	close_session()
+
+elseif phase == "verify" then
+	check(load_session(dir, name) ~= nil, "load_session")
+	for _, p in ipairs(plugins) do
+		local route = Session:route_by_name(p[1])
+		check(not route:isnil(), "track " .. p[1])
+		local proc = route:nth_plugin(0)
+		check(not proc:isnil(), p[1] .. " on its track")
+		check(proc:to_insert():plugin(0):unique_id() == project .. p[1], p[1] .. " is " .. project .. p[1])
+		local index = parameters(proc)
+		for control, value in pairs(p[2]) do
+			local got = ARDOUR.LuaAPI.get_processor_param(proc, index[control], true)
+			check(math.abs(got - value) < 1e-6, string.format("%s %s = %g", p[1], control, got))
+		end
+	end
+	close_session()
+else
+	error("unknown phase " .. phase, 0)
+end
+print("PASS " .. phase)

@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""Every plug-in in jalv, headless, against a private JACK server on its dummy backend: eight
+jalv clients (the seven plug-ins and a vol_add whose Add makes a constant 0.5 for the two
+effects' inputs), one recording of the seven outputs for two seconds, and halfway through a
+control set over each jalv's standard input. The recording must show the change: silence
+to sound where Active goes on (big_delay's through jalv's worker thread), a new level where a
+level changes, the line drop falling into its drop-out.
+
+    jalv_test.py BUNDLE_PARENT WORKDIR"""
+
+import os
+import subprocess
+import sys
+import time
+
+import numpy as np
+import soundfile as sf
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lv2hosts as h  # noqa: E402
+
+RATE = 48000
+PERIOD = 1024
+RECORD_SECONDS = 2
+SWITCH_AT = 0.8  # seconds into the recording, about
+
+# deliverable: (controls at start, the command sent later, the output recorded, what the
+# samples show before it and after it). A JACK cycle a busy machine misses may leave a block
+# of silence in the recording: a check holds for 95% of the samples of its window.
+def mostly(condition):
+    return lambda x: float(np.mean(condition(x))) >= 0.95
+
+
+silent = mostly(lambda x: np.abs(x) < 1e-6)
+
+
+def near(value):
+    return mostly(lambda x: np.abs(x - value) < 1e-6)
+
+
+def sounding(x):
+    return float(np.abs(x).max()) > 0.1 and float(np.mean(np.abs(x) > 1e-3)) >= 0.5
+
+
+CLIENTS = {
+    "vol_add": ([], "add = 2.5", "out", silent, near(0.25)),
+    "audio_osc_a": (["waveform_a=1"], "active = 1", "wave_out", silent, sounding),
+    "multi_osc4": (["active_waves=2"], "active = 1", "wave_out", silent, sounding),
+    "multi_osc_out8": ([], "active = 1", "wave_out_1", silent, sounding),
+    "spectral_osc8": (["level_1=5"], "active = 1", "wave_out", silent, sounding),
+    "big_delay": (["delay_time=0.01"], "active = 1", "dly_out", silent, near(0.5)),
+    "line_drop": (["active_time_s=30", "fade_time_s=0", "drop_out_time_s=10"], "active_time_s = 0", "out",
+                  near(0.5), silent),
+}
+FED = {"big_delay": "audio_in", "line_drop": "in"}  # inputs the constant source feeds
+
+
+def wait_for(predicate, seconds, what):
+    end = time.time() + seconds
+    while time.time() < end:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise RuntimeError(f"timed out waiting for {what}")
+
+
+def main():
+    bundles, workdir = os.path.abspath(sys.argv[1]), sys.argv[2]
+    os.makedirs(workdir, exist_ok=True)
+    server = f"zrlv2{os.getpid()}"
+    env = h.clean_env(bundles, workdir, JACK_DEFAULT_SERVER=server, JACK_NO_START_SERVER="1")
+    faults = []
+    started = time.time()
+    jackd = subprocess.Popen(["jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", str(RATE),
+                              "-p", str(PERIOD)], env=env, stdout=open(os.path.join(workdir, "jackd.log"), "w"),
+                             stderr=subprocess.STDOUT)
+    clients = {}
+    try:
+        def ports():
+            p = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True)
+            return p.stdout.split() if p.returncode == 0 else []
+        wait_for(lambda: ports() != [] or jackd.poll() is not None, 10, "jackd")
+        if jackd.poll() is not None:
+            raise RuntimeError("jackd stopped: " + open(os.path.join(workdir, "jackd.log")).read()[-400:])
+
+        def start(name, deliverable, controls):
+            cmd = ["stdbuf", "-oL", "jalv", "-n", name, "-x"]
+            for c in controls:
+                cmd += ["-c", c]
+            log = open(os.path.join(workdir, f"{name}.log"), "w")
+            clients[name] = subprocess.Popen(cmd + [h.uri(deliverable)], env=env, stdin=subprocess.PIPE,
+                                             stdout=log, stderr=subprocess.STDOUT, text=True)
+        start("zr_source", "vol_add", ["add=5"])
+        for deliverable, (controls, _, _, _, _) in CLIENTS.items():
+            start(f"zr_{deliverable}", deliverable, controls)
+        wanted = [f"zr_{d}:{c[2]}" for d, c in CLIENTS.items()] + ["zr_source:out"]
+        wait_for(lambda: all(p in ports() for p in wanted) or any(c.poll() is not None for c in clients.values()),
+                 20, "the jalv clients' ports")
+        for name, c in clients.items():
+            if c.poll() is not None:
+                raise RuntimeError(f"jalv {name} exited {c.returncode}: " +
+                                   open(os.path.join(workdir, f"{name}.log")).read()[-400:])
+        for deliverable, port in FED.items():
+            subprocess.run(["jack_connect", "zr_source:out", f"zr_{deliverable}:{port}"], env=env, check=True)
+        print(f"jackd and {len(clients)} jalv clients ready after {time.time() - started:.2f} s")
+
+        rec_path = os.path.join(workdir, "rec.wav")
+        recorded = [f"zr_{d}:{c[2]}" for d, c in CLIENTS.items()]
+        rec = subprocess.Popen(["jack_rec", "-f", rec_path, "-d", str(RECORD_SECONDS), "-b", "32"] + recorded,
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def recording():
+            p = subprocess.run(["jack_lsp", "-c", recorded[-1]], env=env, capture_output=True, text=True)
+            return len(p.stdout.split()) > 1  # the port and what it is connected to
+        wait_for(recording, 10, "jack_rec's connections")
+        time.sleep(SWITCH_AT)
+        for deliverable, (_, command, _, _, _) in CLIENTS.items():
+            stdin = clients[f"zr_{deliverable}"].stdin
+            stdin.write(command + "\n")
+            stdin.flush()
+        if rec.wait(timeout=RECORD_SECONDS + 10) != 0:
+            raise RuntimeError(f"jack_rec exited {rec.returncode}")
+
+        x, rate = sf.read(rec_path, dtype="float64", always_2d=True)
+        if rate != RATE or x.shape[1] != len(CLIENTS) or x.shape[0] < RATE * RECORD_SECONDS * 0.9:
+            raise RuntimeError(f"the recording holds {x.shape} samples at {rate} Hz")
+        before = slice(0, int(0.5 * RATE))         # well before the command
+        after = slice(int(1.5 * RATE), x.shape[0])  # well after it reached run()
+        for k, (deliverable, (_, command, _, was, becomes)) in enumerate(CLIENTS.items()):
+            a, b = x[before, k], x[after, k]
+            ok = was(a) and becomes(b)
+            print(f"  {deliverable}: '{command}': peak {np.abs(a).max():.3g} -> {np.abs(b).max():.3g} "
+                  f"{'ok' if ok else 'WRONG'}")
+            if not ok:
+                faults.append(f"{deliverable}: the recording does not show '{command}' taking effect")
+    except Exception as e:  # noqa: BLE001 - any failure of the hosts is the test's failure
+        faults.append(str(e))
+    finally:
+        # The server first: with jackd 1.9.21, a jalv client with many ports (multi_osc_out8
+        # has 37) that closes while the server runs hangs in jack_client_close. Without the
+        # server each jalv, at the end of its input, frees the plug-in and exits 0.
+        jackd.terminate()
+        try:
+            jackd.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            jackd.kill()
+        for name, c in clients.items():
+            try:
+                c.stdin.close()
+            except OSError:
+                pass
+        for name, c in clients.items():
+            try:
+                rc = c.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                c.kill()
+                rc = "killed after 10 s"
+            if rc != 0:
+                faults.append(f"jalv {name} ended with {rc}: " +
+                              open(os.path.join(workdir, f"{name}.log")).read()[-300:])
+    print(f"jalv test took {time.time() - started:.2f} s")
+    for f in faults:
+        print("FAIL:", f)
+    print("PASS" if not faults else f"{len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

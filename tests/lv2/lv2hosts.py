@@ -1,0 +1,94 @@
+"""What the real-host tests share: a clean environment for each host (a private HOME, the
+bundle's folder and the system's LV2 vocabularies as the only LV2 path), running a tool with a
+time limit, and lv2info's view of a plug-in."""
+
+import os
+import re
+import subprocess
+import tempfile
+
+PROJECT = "urn:zr-modules"
+PLUGINS = ["vol_add", "audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8", "big_delay", "line_drop"]
+
+
+def uri(deliverable):
+    return f"{PROJECT}:{deliverable}"
+
+
+def clean_env(bundles, home, **extra):
+    """No display, no dbus, no user JACK or LV2 folders: only what the test gives."""
+    env = {"PATH": "/usr/bin:/bin", "HOME": home, "LV2_PATH": f"{bundles}:/usr/lib/lv2", "LC_ALL": "C"}
+    env.update(extra)
+    return env
+
+
+def run(cmd, env, timeout=60, cwd=None):
+    """Runs a tool; returns (exit status, stdout, stderr). A hang counts as a failure."""
+    try:
+        p = subprocess.run(cmd, env=env, cwd=cwd, capture_output=True, text=True, timeout=timeout)
+        return p.returncode, p.stdout, p.stderr
+    except subprocess.TimeoutExpired as e:
+        return -999, e.stdout or "", (e.stderr or "") + f"\n(timed out after {timeout} s)"
+
+
+def parse_lv2info(text):
+    """The plug-in's class, features and ports as lv2info prints them."""
+    info = {"class": None, "optional": [], "extension": [], "ports": []}
+    port = None
+    key = None
+    for line in text.splitlines():
+        m = re.match(r"^\tPort (\d+):$", line)
+        if m:
+            port = {"index": int(m.group(1)), "types": [], "properties": [], "scale": {}}
+            info["ports"].append(port)
+            key = None
+            continue
+        if port is None:
+            m = re.match(r"^\t(Class|Optional Features|Extension Data):\s*(.*)$", line)
+            if m:
+                key = m.group(1)
+                if key == "Class":
+                    info["class"] = m.group(2).strip()
+                else:
+                    info["optional" if key == "Optional Features" else "extension"].append(m.group(2).strip())
+                continue
+            m = re.match(r"^\t\s+(\S.*)$", line)
+            if m and key in ("Optional Features", "Extension Data"):
+                info["optional" if key == "Optional Features" else "extension"].append(m.group(1).strip())
+            elif not line.startswith("\t\t"):
+                key = None
+            continue
+        m = re.match(r"^\t\t(Type|Symbol|Name|Minimum|Maximum|Default|Properties|Scale Points):\s*(.*)$", line)
+        if m:
+            key, value = m.group(1), m.group(2).strip()
+            if key == "Type":
+                port["types"].append(value.split("#")[-1])
+            elif key == "Properties":
+                port["properties"].append(value.split("#")[-1])
+            elif key in ("Minimum", "Maximum", "Default"):
+                port[key.lower()] = float(value)
+            elif key != "Scale Points":
+                port[key.lower()] = value
+            continue
+        m = re.match(r'^\t\t\t(-?\d+(?:\.\d+)?) = "(.*)"$', line)
+        if m and key == "Scale Points":
+            port["scale"][int(float(m.group(1)))] = m.group(2)
+            continue
+        m = re.match(r"^\t\t\s+(\S.*)$", line)
+        if m and key in ("Type", "Properties"):
+            port["types" if key == "Type" else "properties"].append(m.group(1).strip().split("#")[-1])
+    return info
+
+
+def kind_of(port):
+    """'audio-in', 'audio-out' or 'control'."""
+    if "ControlPort" in port["types"]:
+        return "control"
+    return "audio-in" if "InputPort" in port["types"] else "audio-out"
+
+
+def lv2info(deliverable, bundles):
+    """(exit status, parsed info, stderr) of lv2info for one plug-in."""
+    with tempfile.TemporaryDirectory() as home:
+        rc, out, err = run(["lv2info", uri(deliverable)], clean_env(bundles, home), timeout=30)
+    return rc, parse_lv2info(out), err

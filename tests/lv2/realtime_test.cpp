@@ -1,0 +1,105 @@
+// run() allocates and frees nothing for any plug-in: knobs turning, list values changing,
+// modulation streaming and stopping, runs of every length, big_delay's Active switched
+// through the worker (whose job, run outside the count, allocates the delay memory). Its own
+// program: it replaces the global allocation functions, which the bridge and the module
+// libraries it loads then use too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "tests/lv2/lv2_rig.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> events{0};
+
+void* allocate(std::size_t size) {
+    if (counting.load(std::memory_order_relaxed)) events.fetch_add(1, std::memory_order_relaxed);
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+void release(void* p) {
+    if (p != nullptr && counting.load(std::memory_order_relaxed)) events.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try { return allocate(size); } catch (...) { return nullptr; }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try { return allocate(size); } catch (...) { return nullptr; }
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+using lv2test::Plugin;
+
+class Realtime : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Realtime, RunNeitherAllocatesNorFrees) {
+    Plugin p(GetParam(), 48000, {256, 8192, lv2test::Setup::Worker::Deferred, true});
+    ASSERT_TRUE(p.made());
+    p.connectAll();
+    for (const bridge::Port& port : p.layout().ports)
+        if (port.symbol == "active") p.control("active") = 1;
+    p.activate();
+    p.run(256);
+
+    long during = 0;
+    const uint32_t runs[] = {256, 1, 100, 4096, 257, 8192, 64};
+    for (int k = 0; k < 60; ++k) {
+        // Between runs, as a host's other threads would: new values, new samples.
+        for (const bridge::Port& port : p.layout().ports) {
+            if (port.type == bridge::PortType::Control) {
+                float& v = p.control(port.symbol);
+                if (port.enumeration && !port.scalePoints.empty())
+                    v = static_cast<float>(port.scalePoints[static_cast<size_t>(k + port.index) % port.scalePoints.size()].value);
+                else
+                    v = static_cast<float>(port.minimum + (port.maximum - port.minimum) * ((k % 5) / 4.0));
+            } else if (port.type == bridge::PortType::AudioIn) {
+                std::vector<float>& b = p.audio(port.symbol);
+                const bool still = k % 3 == 2;
+                for (size_t i = 0; i < b.size(); ++i)
+                    b[i] = still ? 0.0f : 0.1f * static_cast<float>(std::sin(0.001 * static_cast<double>(i * (port.index + 1))));
+            }
+        }
+        counting = true;
+        p.run(runs[k % 7]);
+        counting = false;
+        during += events.exchange(0);
+        p.runJobs();
+    }
+    EXPECT_EQ(during, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, Realtime,
+                         ::testing::Values("vol_add", "audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8",
+                                           "big_delay", "line_drop"),
+                         [](const auto& info) { return info.param; });
+
+TEST(Realtime, TheCountSeesTheDelayMemory) {
+    // Without a worker big_delay's Active is carried out inside run(): the count must see it.
+    Plugin p("big_delay", 48000, {256, 256, lv2test::Setup::Worker::None, true});
+    p.connectAll();
+    p.activate();
+    p.run(256);
+    p.control("active") = 1;
+    counting = true;
+    p.run(256);
+    counting = false;
+    EXPECT_GT(events.exchange(0), 0);
+}
+
+}  // namespace

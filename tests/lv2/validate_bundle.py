@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""The bundle as LV2's own tools see it: lv2_validate (the schemas of lv2-dev) finds no error,
+lv2ls lists the seven plug-ins, lv2info reads each with every port, the class and features the
+descriptions promise, and the port symbols that stored sessions use are exactly those listed in
+port_symbols.txt (index, symbol and kind per plug-in).
+
+    validate_bundle.py BUNDLE_PARENT SYMBOLS_FILE [--print-symbols]
+
+--print-symbols prints the current list instead, for a deliberate change of the list."""
+
+import glob
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lv2hosts as h  # noqa: E402
+
+CLASSES = {
+    "vol_add": "Amplifier Plugin",
+    "audio_osc_a": "Oscillator Plugin",
+    "multi_osc4": "Oscillator Plugin",
+    "multi_osc_out8": "Oscillator Plugin",
+    "spectral_osc8": "Oscillator Plugin",
+    "big_delay": "Delay Plugin",
+    "line_drop": "Amplifier Plugin",
+}
+# The one input whose status change allocates: big_delay's Active, carried out by a worker.
+NEEDS_WORKER = {"big_delay"}
+HARD_RT = "http://lv2plug.in/ns/lv2core#hardRTCapable"
+SCHEDULE = "http://lv2plug.in/ns/ext/worker#schedule"
+INTERFACE = "http://lv2plug.in/ns/ext/worker#interface"
+WRAPPER_NOISE = "Skipping file /usr/lib/lv2/core.lv2/lv2core.doap.ttl"
+
+
+def validate(bundles, faults):
+    ttl = sorted(glob.glob(os.path.join(bundles, "zr-modules.lv2", "*.ttl")))
+    if len(ttl) != len(h.PLUGINS) + 1:
+        faults.append(f"the bundle holds {len(ttl)} .ttl files, not {len(h.PLUGINS) + 1}")
+    with tempfile.TemporaryDirectory() as home:
+        rc, out, err = h.run(["lv2_validate", *ttl], h.clean_env(bundles, home), timeout=60)
+    # Its exit status alone says nothing (a Turtle syntax error exits 0): read what it prints.
+    problems = [line for line in err.splitlines() if line.strip() and line.strip() != WRAPPER_NOISE]
+    last = out.strip().splitlines()[-1] if out.strip() else ""
+    if rc != 0 or not last.startswith("Found 0 errors") or problems:
+        faults.append(f"lv2_validate (exit {rc}): {last}\n" + "\n".join(problems[:40]))
+    print(f"lv2_validate: {last}")
+
+
+def listed(bundles, faults):
+    with tempfile.TemporaryDirectory() as home:
+        rc, out, err = h.run(["lv2ls"], h.clean_env(bundles, home), timeout=30)
+    ours = sorted(line for line in out.split() if line.startswith(h.PROJECT + ":"))
+    if rc != 0 or err.strip() or ours != sorted(h.uri(p) for p in h.PLUGINS):
+        faults.append(f"lv2ls (exit {rc}) lists {ours}; stderr: {err.strip()[:400]}")
+    print(f"lv2ls: {len(ours)} plug-ins")
+
+
+def describe(bundles, faults):
+    symbols = []
+    for name in h.PLUGINS:
+        rc, info, err = h.lv2info(name, bundles)
+        # lilv reports description faults on stderr and still exits 0.
+        if rc != 0 or err.strip():
+            faults.append(f"lv2info {name} (exit {rc}): {err.strip()[:400]}")
+            continue
+        ports = info["ports"]
+        if [p["index"] for p in ports] != list(range(len(ports))) or not ports:
+            faults.append(f"{name}: ports not numbered 0..{len(ports) - 1}")
+        if info["class"] != CLASSES[name]:
+            faults.append(f"{name}: class {info['class']}, not {CLASSES[name]}")
+        worker = name in NEEDS_WORKER
+        if (HARD_RT in info["optional"]) == worker:
+            faults.append(f"{name}: hardRTCapable {'declared' if worker else 'missing'}")
+        if (SCHEDULE in info["optional"] and INTERFACE in info["extension"]) != worker:
+            faults.append(f"{name}: the worker {'missing' if worker else 'declared'}")
+        for p in ports:
+            kind = h.kind_of(p)
+            symbols.append(f"{name} {p['index']} {p.get('symbol', '?')} {kind}")
+            if not p.get("name"):
+                faults.append(f"{name} port {p['index']}: no name")
+            if kind == "audio-in" and "connectionOptional" not in p["properties"]:
+                faults.append(f"{name} port {p['index']}: an audio input that is not optional")
+            if kind == "control":
+                if not (p["minimum"] <= p["default"] <= p["maximum"]):
+                    faults.append(f"{name} port {p['index']}: default outside its range")
+                if "enumeration" in p["properties"]:
+                    if "integer" not in p["properties"] or not p["scale"]:
+                        faults.append(f"{name} port {p['index']}: a list without integer values or scale points")
+                    if any("\t" in label or label != label.strip() for label in p["scale"].values()):
+                        faults.append(f"{name} port {p['index']}: a scale point label with blanks or tabs")
+        print(f"lv2info {name}: {info['class']}, {len(ports)} ports")
+    return symbols
+
+
+def main():
+    bundles, symbols_file = os.path.abspath(sys.argv[1]), sys.argv[2]
+    faults = []
+    validate(bundles, faults)
+    listed(bundles, faults)
+    symbols = describe(bundles, faults)
+    if "--print-symbols" in sys.argv:
+        print("\n".join(symbols))
+        return 0
+    with open(symbols_file) as f:
+        expected = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    if symbols != expected:
+        missing = [s for s in expected if s not in symbols]
+        new = [s for s in symbols if s not in expected]
+        faults.append("the port symbols changed (stored sessions use them):\n  gone: " + "\n  gone: ".join(missing[:30]) +
+                      "\n  new:  " + "\n  new:  ".join(new[:30]))
+    for f in faults:
+        print("FAIL:", f)
+    print("PASS" if not faults else f"{len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
