@@ -21,6 +21,7 @@
 #include "host/cycle_clock.h"
 #include "host/process_meter.h"
 #include "tools/modhost/patch_description.h"
+#include "tools/modhost/library_search.h"
 #include "tools/modhost/render.h"
 
 namespace {
@@ -52,7 +53,7 @@ modhost::BuiltPatch build(const Scenario& s, bool denormal) {
     modhost::RenderOptions options;
     options.noSleep = !s.renderTiming;  // the loop calls the routine whatever the module asks
     options.librarySearchPath = ZR_LIB_DIR;
-    return modhost::buildPatch(d, options);
+    return modhost::buildPatch(d, options, modhost::librariesOnDisk(d, options));
 }
 
 void loopTiming(benchmark::State& state, const Scenario& s, bool denormal) {

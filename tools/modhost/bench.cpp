@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/cycle_clock.h"
+#include "tools/modhost/library_search.h"
 
 namespace modhost {
 
@@ -28,7 +29,7 @@ double BenchReport::coreShare(const host::FunctionTiming& f) const {
 
 BenchReport benchPatch(const std::string& target, const PatchDescription& description,
                        const RenderOptions& options) {
-    BuiltPatch built = buildPatch(description, options);
+    BuiltPatch built = buildPatch(description, options, librariesOnDisk(description, options));
     host::Patch& patch = *built.patch;
     const auto& instances = patch.modules();
     std::vector<host::ProcessMeter> meters(instances.size());

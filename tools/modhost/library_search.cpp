@@ -27,6 +27,20 @@ std::filesystem::path executableDir(const char* argv0) {
     return std::filesystem::absolute(argv0).parent_path();
 }
 
+std::shared_ptr<host::Library> loadLibrary(const std::string& nameOrPath, const std::string& baseDir,
+                                           const std::string& searchPath) {
+    std::string found = host::findLibrary(nameOrPath, searchPath);
+    if (found.empty() && !baseDir.empty()) {
+        auto candidate = std::filesystem::path(baseDir) / nameOrPath;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec)) found = candidate.string();
+    }
+    if (found.empty())
+        throw host::Error("unknown library '" + nameOrPath + "' (not a file, nor a deliverable in " +
+                          searchPath + ")");
+    return host::Library::load(found);
+}
+
 }  // namespace
 
 std::string librarySearchPath(const char* argv0) {
@@ -38,6 +52,12 @@ std::string findLibraryOrRefuse(const std::string& nameOrPath, const std::string
     const std::string found = host::findLibrary(nameOrPath, searchPath);
     if (found.empty()) throw host::Error("unknown library '" + nameOrPath + "'");
     return found;
+}
+
+LibraryLoader librariesOnDisk(const PatchDescription& description, const RenderOptions& options) {
+    return [baseDir = description.baseDir, searchPath = options.librarySearchPath](const std::string& library) {
+        return loadLibrary(library, baseDir, searchPath);
+    };
 }
 
 }  // namespace modhost

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tools/modhost/build_patch.h"
+
 namespace modhost {
 
 // Beside modhost's own folder (build/bin -> build/lib), in it, and in the working folder;
@@ -13,6 +15,9 @@ std::string librarySearchPath(const char* argv0);
 // The path of a library given by path or by deliverable name; throws host::Error when there
 // is none.
 std::string findLibraryOrRefuse(const std::string& nameOrPath, const std::string& searchPath);
+
+// A patch's libraries found on options.librarySearchPath, then beside the patch file.
+LibraryLoader librariesOnDisk(const PatchDescription& description, const RenderOptions& options);
 
 }  // namespace modhost
 

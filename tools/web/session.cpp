@@ -8,53 +8,13 @@
 namespace web {
 
 Session::Session(const modhost::PatchDescription& description) : description_(description) {
-    const modhost::PatchDescription& d = description_;
-    const float rate = d.rate.value_or(48000.0f);
-    const int64_t samples = d.samples ? *d.samples : modhost::secondsToClock(d.seconds.value_or("1"), rate);
-    if (samples < 0) throw host::Error("negative length " + std::to_string(samples));
-    clock_ = modhost::RenderClock{rate, samples, d.baseDir};
-    patch_ = std::make_unique<host::Patch>(host_, rate, d.block.value_or(64));
-
-    // As modhost builds a patch: a link pin given "none" is left unwired, every other link pin
-    // carries the host's table provider until a wire reaches it.
-    for (const modhost::ModuleDescription& m : d.modules) {
-        bool unlinked = false;
-        for (const auto& pinValue : m.pins) unlinked = unlinked || pinValue.second == "none";
-        patch_->add(m.name, linkedLibrary(m.library), unlinked ? host::LinkMode::Unwired : host::LinkMode::TableProvider);
-    }
-    for (const auto& [from, to] : d.wires) patch_->wire(from, to);
-    for (const modhost::ModuleDescription& m : d.modules) {
-        host::Instance& instance = patch_->module(m.name);
-        for (const auto& [pinName, value] : m.pins) {
-            const int pin = instance.pinIndex(pinName);
-            const host::PinInfo& info = instance.pins()[static_cast<size_t>(pin)];
-            if (info.isLink()) {
-                if (value != "none") throw host::Error("link pin '" + pinName + "' takes only the value 'none' (unwired)");
-                continue;
-            }
-            instance.setInput(pin, modhost::parsePinValue(info, value, clock_));
-        }
-        for (const std::string& t : m.resume) instance.scheduleResume(modhost::secondsToClock(t, rate), 0);
-    }
-    patch_->setNoSleep(d.noSleep);
+    built_ = modhost::buildPatch(description_, modhost::RenderOptions{}, linkedLibrary);
+    patch_ = built_.patch.get();
     // No event log: it grows by an entry holding a string per status, without end while playing.
     for (const auto& m : patch_->modules()) m->setLog(nullptr);
-
-    if (d.outputs.empty()) {
-        outputs_ = patch_->allOutputs();
-    } else {
-        for (const std::string& o : d.outputs) {
-            const size_t colon = o.find(':');
-            if (colon == std::string::npos) throw host::Error("output '" + o + "' is not 'module:Pin'");
-            host::Instance& m = patch_->module(o.substr(0, colon));
-            const int pin = m.pinIndex(o.substr(colon + 1));
-            if (!m.pins()[static_cast<size_t>(pin)].isAudio())
-                throw host::Error("output '" + o + "' is not an audio pin");
-            outputs_.push_back({m.name(), pin});
-        }
-    }
+    const std::vector<host::OutputRef>& outputs = built_.outputs;
     const auto block = static_cast<size_t>(patch_->blockSize());
-    for (const host::OutputRef& o : outputs_) {
+    for (const host::OutputRef& o : outputs) {
         taps_.emplace_back(&patch_->module(o.module), o.pin);
         fifo_.emplace_back(block + kQuantum, 0.0f);
         quantum_.emplace_back(kQuantum, 0.0f);
@@ -90,7 +50,7 @@ void Session::setPin(int module, int pin, const std::string& value) {
         throw host::Error("module '" + m.name() + "' has no pin " + std::to_string(pin));
     const host::PinInfo& info = m.pins()[static_cast<size_t>(pin)];
     if (info.isLink()) throw host::Error("link pin '" + info.name + "' is set by wiring, not by a value");
-    apply(module, pin, modhost::parsePinValue(info, value, clock_));
+    apply(module, pin, modhost::parsePinValue(info, value, built_.clock));
 }
 
 void Session::setSamples(int module, int pin, std::vector<float> samples) {

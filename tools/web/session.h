@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "host/patch.h"
-#include "tools/modhost/patch_description.h"
-#include "tools/modhost/pin_value.h"
+#include "tools/modhost/build_patch.h"
 
 namespace web {
 
@@ -26,9 +24,9 @@ public:
 
     host::Patch& patch() { return *patch_; }
     const modhost::PatchDescription& description() const { return description_; }
-    const std::vector<host::OutputRef>& outputs() const { return outputs_; }
+    const std::vector<host::OutputRef>& outputs() const { return built_.outputs; }
     // The patch's length in samples: what an offline render plays, and the span of ramp:.
-    int64_t length() const { return clock_.totalSamples; }
+    int64_t length() const { return built_.samples; }
 
     // The pin takes VALUE (a pin value as modhost reads it) from the next block on; before
     // start(), from clock 0. MODULE and PIN are indices. Throws host::Error.
@@ -52,10 +50,8 @@ private:
     void renderBlockIntoFifo();
 
     modhost::PatchDescription description_;
-    modhost::RenderClock clock_;
-    host::Host host_;
-    std::unique_ptr<host::Patch> patch_;
-    std::vector<host::OutputRef> outputs_;
+    modhost::BuiltPatch built_;     // the patch as modhost builds it, with its libraries linked in
+    host::Patch* patch_ = nullptr;  // built_'s
     std::vector<std::pair<host::Instance*, int>> taps_;
     std::vector<std::vector<float>> fifo_;     // per output: room for a block and a quantum
     std::vector<std::vector<float>> quantum_;  // per output: the quantum JavaScript reads
