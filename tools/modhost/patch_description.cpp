@@ -50,7 +50,10 @@ PatchDescription loadPatchFile(const std::string& path) {
     const std::string where = "patch '" + path + "'";
     try {
         if (!j.is_object()) throw host::Error(where + " is not a JSON object");
-        refuseUnknownKeys(j, {"description", "rate", "block", "seconds", "samples", "no_sleep", "modules", "wires", "outputs"},
+        // "bench" holds a benchmark scenario's own settings (bench/scenarios/): the benchmarks
+        // read it, a render plays the patch as it is.
+        refuseUnknownKeys(j, {"description", "rate", "block", "seconds", "samples", "no_sleep", "modules", "wires", "outputs",
+                              "bench"},
                           where);
         PatchDescription description;
         if (j.contains("description") && !j.at("description").is_string())
