@@ -2,8 +2,7 @@
 """Renders a fixed set of patches with the Linux modhost and with modhost.exe under Wine and
 compares the two renders of each (compare_renders.py). Fails when a patch fails to render on
 either side (a DLL that does not load, a missing export), when the event logs differ, when a
-sample differs by more than the tolerance (by anything at all, in a patch marked
-"compare": "exact"), or when a deliverable of the Windows build is played by no patch (add
+sample differs by more than the tolerance (by anything at all, in a patch of EXACT_PATCHES), or when a deliverable of the Windows build is played by no patch (add
 one to tests/wine/patches/ as each module lands).
 
 Wine runs in a fresh prefix in a temporary directory, without a display, with its server
@@ -37,11 +36,13 @@ def libraries_of(patch_path):
     return {m["library"] for m in patch.get("modules", {}).values()}
 
 
+# Patches whose every sample must agree bit for bit, with no tolerance: the host's own test
+# signals, which both builds compute without the maths library.
+EXACT_PATCHES = {"test_signals.json"}
+
+
 def must_be_exact(patch_path):
-    # "compare": "exact": every sample bit for bit, no tolerance (the host's own test signals,
-    # which both builds compute without the maths library).
-    with open(patch_path) as f:
-        return json.load(f).get("compare") == "exact"
+    return os.path.basename(patch_path) in EXACT_PATCHES
 
 
 def reads_wav(patch_path):
