@@ -466,7 +466,7 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 }
 
 void Instance::callProcess(int32_t offset, int32_t count) {
-    open();
+    if (!opened_) open();  // the check inline: this runs for every block
     CallObserver* const observer = currentObserver();
     if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Process, -1, 0, offset, count);
     if (meter_ == nullptr) {
