@@ -66,10 +66,7 @@ def main():
         for line in open(scan):
             if "zr-modules" in line and 'scan-result="0"' not in line:
                 faults.append("Ardour's scan refused: " + line.strip()[:300])
-    for f in faults:
-        print("FAIL:", f)
-    print("PASS" if not faults else f"{len(faults)} faults")
-    return 1 if faults else 0
+    return h.report(faults)
 
 
 if __name__ == "__main__":

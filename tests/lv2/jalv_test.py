@@ -159,10 +159,7 @@ def main():
                 faults.append(f"jalv {name} ended with {rc}: " +
                               open(os.path.join(workdir, f"{name}.log")).read()[-300:])
     print(f"jalv test took {time.time() - started:.2f} s")
-    for f in faults:
-        print("FAIL:", f)
-    print("PASS" if not faults else f"{len(faults)} faults")
-    return 1 if faults else 0
+    return h.report(faults)
 
 
 if __name__ == "__main__":

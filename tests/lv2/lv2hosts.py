@@ -1,6 +1,6 @@
 """What the real-host tests share: a clean environment for each host (a private HOME, the
 bundle's folder and the system's LV2 vocabularies as the only LV2 path), running a tool with a
-time limit, and lv2info's view of a plug-in."""
+time limit, lv2info's view of a plug-in, and the verdict line."""
 
 import os
 import re
@@ -92,3 +92,11 @@ def lv2info(deliverable, bundles):
     with tempfile.TemporaryDirectory() as home:
         rc, out, err = run(["lv2info", uri(deliverable)], clean_env(bundles, home), timeout=30)
     return rc, parse_lv2info(out), err
+
+
+def report(faults):
+    """Prints each fault and the verdict; returns the test's exit status."""
+    for f in faults:
+        print("FAIL:", f)
+    print("PASS" if not faults else f"{len(faults)} faults")
+    return 1 if faults else 0

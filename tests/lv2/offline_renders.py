@@ -221,10 +221,7 @@ def main():
                     faults.append(f"{tag}: lv2apply failed ({rc}): {(out + err).strip()[-400:]}")
                 else:
                     compare(got, refs[DEFAULT_BLOCK], f"{tag}: lv2apply (blocks of 1) / modhost --block 64", faults)
-    for f in faults:
-        print("FAIL:", f)
-    print("PASS" if not faults else f"{len(faults)} faults")
-    return 1 if faults else 0
+    return h.report(faults)
 
 
 if __name__ == "__main__":

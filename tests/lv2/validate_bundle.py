@@ -109,10 +109,7 @@ def main():
         new = [s for s in symbols if s not in expected]
         faults.append("the port symbols changed (stored sessions use them):\n  gone: " + "\n  gone: ".join(missing[:30]) +
                       "\n  new:  " + "\n  new:  ".join(new[:30]))
-    for f in faults:
-        print("FAIL:", f)
-    print("PASS" if not faults else f"{len(faults)} faults")
-    return 1 if faults else 0
+    return h.report(faults)
 
 
 if __name__ == "__main__":
