@@ -10,6 +10,8 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "validate/isolate.h"
 #endif
 
 namespace validate {
@@ -143,21 +145,9 @@ IsolatedResult runThisProgram(const std::vector<std::string>& arguments, double 
         _exit(127);
     }
     close(fds[1]);
-    std::string received;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            received.append(buffer, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const ChildOutcome child = collectChild(fds[0], pid);
+    const std::string& received = child.received;
+    const int status = child.status;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
         return {false, "hung: no result within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s"};
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

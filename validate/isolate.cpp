@@ -46,6 +46,24 @@ IsolatedResult runIsolated(const std::function<std::string()>& work, double, int
 
 #else
 
+ChildOutcome collectChild(int fd, pid_t pid) {
+    ChildOutcome out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.received.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(fd);
+    while (waitpid(pid, &out.status, 0) < 0 && errno == EINTR) {
+    }
+    return out;
+}
+
 IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
                            int heapFill) {
     std::fflush(stdout);
@@ -87,21 +105,9 @@ IsolatedResult runIsolated(const std::function<std::string()>& work, double time
         _exit(0);
     }
     close(fds[1]);
-    std::string received;
-    char buf[65536];
-    while (true) {
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0) {
-            received.append(buf, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const ChildOutcome child = collectChild(fds[0], pid);
+    const std::string& received = child.received;
+    const int status = child.status;
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
         if (sig == SIGALRM)

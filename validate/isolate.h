@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/types.h>
+#endif
+
 namespace validate {
 
 struct IsolatedResult {
@@ -18,6 +22,16 @@ struct IsolatedResult {
 // uninitialised memory (0: leave the heap alone).
 IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
                            int heapFill = 0);
+
+#if !defined(_WIN32)
+// What a child wrote to `fd` until it closed it (read through interruptions), and then its
+// wait status; closes `fd`.
+struct ChildOutcome {
+    std::string received;
+    int status = 0;
+};
+ChildOutcome collectChild(int fd, pid_t pid);
+#endif
 
 }  // namespace validate
 
