@@ -1,71 +1,21 @@
 // Rendering allocates nothing: every deliverable driven through inputs fed from outside (the
 // plug-in hosts' path) and through constant plans, with streams starting and stopping, knobs
-// turning and list values changing, while this program counts every operator new. Its own
+// turning and list values changing, while this program counts every operator new and delete. Its own
 // program, because it replaces the global allocation functions; the module libraries it
 // loads use them too.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "host/external_inputs.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/module_test.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
 using host::ExternalInputs;
-
-struct Counter {
-    Counter() {
-        allocations = 0;
-        counting = true;
-    }
-    ~Counter() { counting = false; }
-    long count() const { return allocations.load(); }
-};
 
 // The switch whose status change is allowed to allocate (big_delay's memory) stays as set.
 bool isActiveSwitch(const host::PinInfo& pin) { return pin.isList() && pin.name == "Active"; }
@@ -116,7 +66,7 @@ TEST_P(Allocation, ExternalInputsRenderWithoutAllocating) {
     for (int32_t block : {64, 1}) {
         Driver d(GetParam(), block);
         d.block(0, block);  // the first block may set up lazily
-        Counter c;
+        zrtest::AllocationCounter c;
         for (int64_t t = block; t < 12000; t += block) d.block(t, block);
         EXPECT_EQ(c.count(), 0) << "block " << block;
     }
@@ -127,7 +77,7 @@ TEST_P(Allocation, ConstantPlansRenderWithoutAllocating) {
     for (const host::PinInfo& pin : rig.module.pins())
         if (isActiveSwitch(pin)) rig.module.setInput(pin.index, host::constantPlan(1.0f));
     rig.patch.renderBlock(64);
-    Counter c;
+    zrtest::AllocationCounter c;
     for (int k = 0; k < 200; ++k) rig.patch.renderBlock(k % 3 == 0 ? 17 : 64);
     EXPECT_EQ(c.count(), 0);
 }
@@ -139,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, Allocation,
 
 // The counter sees the allocations it must: a fault in the test rig would pass every case.
 TEST(Allocation, CounterSeesAllocations) {
-    Counter c;
+    zrtest::AllocationCounter c;
     auto* v = new std::vector<float>(100);
     delete v;
-    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(c.count(), 4);  // the vector and its floats, made and given back
 }
 
 }  // namespace

@@ -5,42 +5,11 @@
 // libraries it loads then use too.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "tests/lv2/lv2_rig.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> events{0};
-
-void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) events.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void release(void* p) {
-    if (p != nullptr && counting.load(std::memory_order_relaxed)) events.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -75,10 +44,11 @@ TEST_P(Realtime, RunNeitherAllocatesNorFrees) {
                     b[i] = still ? 0.0f : 0.1f * static_cast<float>(std::sin(0.001 * static_cast<double>(i * (port.index + 1))));
             }
         }
-        counting = true;
-        p.run(runs[k % 7]);
-        counting = false;
-        during += events.exchange(0);
+        {
+            zrtest::AllocationCounter c;
+            p.run(runs[k % 7]);
+            during += c.count();
+        }
         p.runJobs();
     }
     EXPECT_EQ(during, 0);
@@ -96,10 +66,9 @@ TEST(Realtime, TheCountSeesTheDelayMemory) {
     p.activate();
     p.run(256);
     p.control("active") = 1;
-    counting = true;
+    zrtest::AllocationCounter c;
     p.run(256);
-    counting = false;
-    EXPECT_GT(events.exchange(0), 0);
+    EXPECT_GT(c.count(), 0);
 }
 
 }  // namespace
