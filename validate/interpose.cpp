@@ -23,14 +23,6 @@
 using validate::rtwatch::Kind;
 using validate::rtwatch::Scope;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZR_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZR_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-
 #if !defined(ZR_SANITIZER_ALLOCATOR)
 
 extern "C" {

@@ -13,16 +13,6 @@
 #include <unistd.h>
 #endif
 
-// A sanitizer's runtime owns malloc: the interposed allocation functions are left out of such
-// builds (validate/interpose.cpp), and the runtime's hooks note allocations instead.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZR_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZR_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-
 #if defined(__linux__)
 // Static TLS: safe to touch from inside malloc and from a signal handler.
 #define ZR_TLS __attribute__((tls_model("initial-exec")))

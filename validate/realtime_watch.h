@@ -14,6 +14,16 @@
 #ifndef VALIDATE_REALTIME_WATCH_H
 #define VALIDATE_REALTIME_WATCH_H
 
+// ZR_SANITIZER_ALLOCATOR: a sanitizer's runtime owns malloc, so the interposed allocation
+// functions are left out of such builds and the runtime's hooks note allocations instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZR_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZR_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
