@@ -57,7 +57,7 @@ CASES = [
      {"signal_in": sine(0.5, 220), "level_10_100_mod": sine(0.05, 3), "add_mod": sine(0.01, 50)}, "fa"),
     ("lists", "vol_add", {"volume_mode": 1, "level_10_100": 7.5, "add": 1.5}, {"signal_in": sine(0.5, 220)}, "fa"),
 
-    # The issue's own case: a saw at 440 Hz.
+    # What a new user tries first: a saw at 440 Hz.
     ("saw440", "audio_osc_a", {"waveform_a": 1, "active": 1}, {}, "fa"),
     ("modulated", "audio_osc_a", {"active": 1, "waveform_a": 5, "wave_mode": 3, "waveform_b": 6},
      {"pitch_mod": sine(0.05, 3), "phase_mix_width_depth_10_mod": sine(0.2, 5), "sync": pulses(100)}, "f"),
