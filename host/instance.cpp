@@ -466,7 +466,17 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 }
 
 void Instance::callProcess(int32_t offset, int32_t count) {
-    if (!opened_) open();  // the check inline: this runs for every block
+    // Every block comes here: with nothing watching or timing the call, it is a plain jump
+    // into the module (no frame of its own); the rest is the watched path.
+    if (opened_ && meter_ == nullptr && currentObserver() == nullptr) {
+        record_->process(record_, offset, count);
+        return;
+    }
+    callProcessWatched(offset, count);
+}
+
+void Instance::callProcessWatched(int32_t offset, int32_t count) {
+    open();
     CallObserver* const observer = currentObserver();
     if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Process, -1, 0, offset, count);
     if (meter_ == nullptr) {

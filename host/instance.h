@@ -167,6 +167,7 @@ public:
     void callProcess(int32_t offset, int32_t count);
 
 private:
+    void callProcessWatched(int32_t offset, int32_t count);  // opens, observes, times
     struct Pending {
         int64_t clock;
         int priority;  // 0: an initial status, delivered first at its clock
