@@ -23,6 +23,7 @@ RATE = 48000
 PERIOD = 1024
 RECORD_SECONDS = 2
 SWITCH_AT = 0.8  # seconds into the recording, about
+JACK_TOOL_SECONDS = 5  # a jack_lsp or jack_connect that takes longer counts as failed (a busy server can stall them)
 
 # deliverable: (controls at start, the command sent later, the output recorded, what the
 # samples show before it and after it). A JACK cycle a busy machine misses may leave a block
@@ -75,10 +76,11 @@ def main():
                               "-p", str(PERIOD)], env=env, stdout=open(os.path.join(workdir, "jackd.log"), "w"),
                              stderr=subprocess.STDOUT)
     clients = {}
+    rec = None  # jack_rec, once started
     try:
         def ports():
-            p = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True)
-            return p.stdout.split() if p.returncode == 0 else []
+            rc, out, _ = h.run(["jack_lsp"], env, timeout=JACK_TOOL_SECONDS)
+            return out.split() if rc == 0 else []
         wait_for(lambda: ports() != [] or jackd.poll() is not None, 10, "jackd")
         if jackd.poll() is not None:
             raise RuntimeError("jackd stopped: " + open(os.path.join(workdir, "jackd.log")).read()[-400:])
@@ -100,19 +102,27 @@ def main():
             if c.poll() is not None:
                 raise RuntimeError(f"jalv {name} exited {c.returncode}: " +
                                    open(os.path.join(workdir, f"{name}.log")).read()[-400:])
+        # A jalv client's ports exist before it activates, and JACK refuses to connect the ports
+        # of a client not yet active: each connection is tried until it holds.
         for deliverable, port in FED.items():
-            subprocess.run(["jack_connect", "zr_source:out", f"zr_{deliverable}:{port}"], env=env, check=True)
+            cmd = ["jack_connect", "zr_source:out", f"zr_{deliverable}:{port}"]
+            wait_for(lambda: h.run(cmd, env, timeout=JACK_TOOL_SECONDS)[0] == 0, 20,
+                     f"a connection to zr_{deliverable}:{port}")
         print(f"jackd and {len(clients)} jalv clients ready after {time.time() - started:.2f} s")
 
         rec_path = os.path.join(workdir, "rec.wav")
         recorded = [f"zr_{d}:{c[2]}" for d, c in CLIENTS.items()]
-        rec = subprocess.Popen(["jack_rec", "-f", rec_path, "-d", str(RECORD_SECONDS), "-b", "32"] + recorded,
-                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def recording():
-            p = subprocess.run(["jack_lsp", "-c", recorded[-1]], env=env, capture_output=True, text=True)
-            return len(p.stdout.split()) > 1  # the port and what it is connected to
-        wait_for(recording, 10, "jack_rec's connections")
+            # jack_rec ends at once when a client it connects to is not active yet: start it again.
+            nonlocal rec
+            if rec is None or rec.poll() is not None:
+                rec = subprocess.Popen(["jack_rec", "-f", rec_path, "-d", str(RECORD_SECONDS), "-b", "32"] + recorded,
+                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                return False
+            _, out, _ = h.run(["jack_lsp", "-c", recorded[-1]], env, timeout=JACK_TOOL_SECONDS)
+            return len(out.split()) > 1  # the port and what it is connected to
+        wait_for(recording, 20, "jack_rec's connections")
         time.sleep(SWITCH_AT)
         for deliverable, (_, command, _, _, _) in CLIENTS.items():
             stdin = clients[f"zr_{deliverable}"].stdin
@@ -144,6 +154,8 @@ def main():
             jackd.wait(timeout=5)
         except subprocess.TimeoutExpired:
             jackd.kill()
+        if rec is not None and rec.poll() is None:
+            rec.kill()
         for name, c in clients.items():
             try:
                 c.stdin.close()
