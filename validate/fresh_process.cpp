@@ -10,9 +10,9 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "validate/isolate.h"
-#endif
 
 namespace validate {
 
@@ -110,7 +110,7 @@ IsolatedResult runThisProgram(const std::vector<std::string>& arguments, double 
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
     CloseHandle(readEnd);
-    if (hung) return {false, "hung: no result within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s"};
+    if (hung) return {false, hungText(timeoutSeconds)};
     if (code != 0) return {false, "exited with code " + std::to_string(code) + ": " + received};
     return {true, received};
 }
@@ -128,28 +128,15 @@ IsolatedResult runThisProgram(const std::vector<std::string>& arguments, double 
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int fds[2];
-    if (pipe(fds) != 0) return {false, "cannot make a pipe"};
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return {false, "cannot fork"};
-    }
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        alarm(static_cast<unsigned>(timeoutSeconds < 1 ? 1 : timeoutSeconds));  // kept across exec
+    const ChildOutcome child = runChild(timeoutSeconds, [&](int writeEnd) {
+        dup2(writeEnd, STDOUT_FILENO);
+        close(writeEnd);
         execv(self, argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    const ChildOutcome child = collectChild(fds[0], pid);
+    });
+    if (!child.failure.empty()) return {false, child.failure};
+    if (child.hung()) return {false, hungText(timeoutSeconds)};
     const std::string& received = child.received;
     const int status = child.status;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-        return {false, "hung: no result within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s"};
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {false, "exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ": " +
                            received};

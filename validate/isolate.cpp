@@ -35,6 +35,10 @@ std::string runCaught(const std::function<std::string()>& work, bool& ok) {
 
 }  // namespace
 
+std::string hungText(double timeoutSeconds) {
+    return "hung: no result within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s";
+}
+
 #if defined(_WIN32)
 
 // No fork: the work runs in this process; a crash ends the validator.
@@ -46,11 +50,35 @@ IsolatedResult runIsolated(const std::function<std::string()>& work, double, int
 
 #else
 
-ChildOutcome collectChild(int fd, pid_t pid) {
+bool ChildOutcome::hung() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM; }
+
+ChildOutcome runChild(double timeoutSeconds, const std::function<void(int writeEnd)>& inChild) {
     ChildOutcome out;
+    // Nothing buffered goes out twice, once from each process.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        out.failure = "cannot make a pipe";
+        return out;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        out.failure = "cannot fork";
+        return out;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(static_cast<unsigned>(timeoutSeconds < 1 ? 1 : timeoutSeconds));
+        inChild(fds[1]);
+        _exit(127);
+    }
+    close(fds[1]);
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n > 0) {
             out.received.append(buffer, static_cast<size_t>(n));
             continue;
@@ -58,7 +86,7 @@ ChildOutcome collectChild(int fd, pid_t pid) {
         if (n < 0 && errno == EINTR) continue;
         break;
     }
-    close(fd);
+    close(fds[0]);
     while (waitpid(pid, &out.status, 0) < 0 && errno == EINTR) {
     }
     return out;
@@ -66,19 +94,7 @@ ChildOutcome collectChild(int fd, pid_t pid) {
 
 IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
                            int heapFill) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    int fds[2];
-    if (pipe(fds) != 0) return {false, "cannot make a pipe"};
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return {false, "cannot fork"};
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        alarm(static_cast<unsigned>(timeoutSeconds < 1 ? 1 : timeoutSeconds));
+    const ChildOutcome child = runChild(timeoutSeconds, [&](int writeEnd) {
 #if defined(__GLIBC__)
         if (heapFill != 0) mallopt(M_PERTURB, heapFill);
 #else
@@ -96,22 +112,20 @@ IsolatedResult runIsolated(const std::function<std::string()>& work, double time
         const char* p = message.data();
         size_t left = message.size();
         while (left > 0) {
-            const ssize_t n = write(fds[1], p, left);
+            const ssize_t n = write(writeEnd, p, left);
             if (n <= 0) break;
             p += n;
             left -= static_cast<size_t>(n);
         }
-        close(fds[1]);
+        close(writeEnd);
         _exit(0);
-    }
-    close(fds[1]);
-    const ChildOutcome child = collectChild(fds[0], pid);
+    });
+    if (!child.failure.empty()) return {false, child.failure};
     const std::string& received = child.received;
     const int status = child.status;
+    if (child.hung()) return {false, hungText(timeoutSeconds)};
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
-        if (sig == SIGALRM)
-            return {false, "hung: no result within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s"};
         return {false, std::string("crashed: signal ") + std::to_string(sig) + " (" + strsignal(sig) +
                            "; a sanitizer report, if any, is above)"};
     }

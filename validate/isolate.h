@@ -6,9 +6,6 @@
 #include <functional>
 #include <string>
 
-#if !defined(_WIN32)
-#include <sys/types.h>
-#endif
 
 namespace validate {
 
@@ -23,14 +20,22 @@ struct IsolatedResult {
 IsolatedResult runIsolated(const std::function<std::string()>& work, double timeoutSeconds,
                            int heapFill = 0);
 
+// The line for a child process ended for taking too long.
+std::string hungText(double timeoutSeconds);
+
 #if !defined(_WIN32)
-// What a child wrote to `fd` until it closed it (read through interruptions), and then its
-// wait status; closes `fd`.
+// A child process and what became of it.
 struct ChildOutcome {
-    std::string received;
-    int status = 0;
+    std::string failure;   // not empty: no child ran (no pipe, no fork), and why
+    std::string received;  // what it wrote to its end of the pipe
+    int status = 0;        // its wait status
+    bool hung() const;     // its alarm ended it
 };
-ChildOutcome collectChild(int fd, pid_t pid);
+
+// Forks a child whose alarm ends it after timeoutSeconds (at least 1 s; an alarm survives an
+// exec) and runs `inChild` there with the write end of a pipe; `inChild` must end the child
+// (_exit or exec), else it exits 127. Reads the pipe until the child closes it, then waits.
+ChildOutcome runChild(double timeoutSeconds, const std::function<void(int writeEnd)>& inChild);
 #endif
 
 }  // namespace validate
