@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/modhost/render.h"
+#include "tools/modhost/render_settings.h"
 #include "validate/battery.h"
 
 namespace CLI {
@@ -36,13 +37,9 @@ struct RenderCommand {
 
     CLI::App* command = nullptr;
     std::string target;
-    RenderOptions options;
-    std::vector<std::string> pins;
+    RenderSettings settings;
+    RenderOptions options;  // --out and --events; the rest from settings
     std::vector<std::string> resumes;
-    double rate = 0;
-    int block = 0;
-    std::string seconds;
-    int64_t samples = -1;
 };
 
 // `modhost bench TARGET... [options]`: each library or JSON patch rendered in-process with its
@@ -54,12 +51,7 @@ struct BenchCommand {
 
     CLI::App* command = nullptr;
     std::vector<std::string> targets;
-    RenderOptions options;
-    std::vector<std::string> pins;
-    double rate = 0;
-    int block = 0;
-    std::string seconds;
-    int64_t samples = -1;
+    RenderSettings settings;
     bool json = false;
 };
 
