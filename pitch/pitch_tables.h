@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pitch/floor_split.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/floor_split.h"
+#include "dsp/whole_numbers.h"
 
 namespace pitch {
 
@@ -65,7 +65,7 @@ inline double octaveIncrement(const RateTables& t, float p) {
     int32_t i;
     double f;  // [0,1) after floor, [-0.5,0.5] after nearest
     if constexpr (R == Rounding::Floor) {
-        const FloorSplit<int32_t> s = floorSplit(x, kStepMin, kStepMaxFloor);
+        const dsp::FloorSplit<int32_t> s = dsp::floorSplit(x, kStepMin, kStepMaxFloor);
         i = s.index;
         f = s.fraction;
     } else {
@@ -73,7 +73,7 @@ inline double octaveIncrement(const RateTables& t, float p) {
         // floor; a select and a min, no branch.
         const double above = x >= kStepMinNearest ? x : kStepMin;
         const double clamped = std::min(above, kStepMaxNearest);
-        i = static_cast<int32_t>(nearestWhole(clamped));  // ties to even
+        i = static_cast<int32_t>(dsp::nearestWhole(clamped));  // ties to even
         f = clamped - i;
     }
     const StepPair& s = t.steps[i & 255];
@@ -100,7 +100,7 @@ inline double limitFrequency(float p, int mode) {
     if (mode == kKhz) return 10000.0 * p;
     double k = 1200.0 * static_cast<double>(p) + 3600.0;
     k = k >= 0.0 ? (k <= kPitchFrequencyEntries - 1 ? k : kPitchFrequencyEntries - 1) : 0.0;
-    return pitchFrequencyTable[static_cast<int32_t>(nearestWhole(k))];
+    return pitchFrequencyTable[static_cast<int32_t>(dsp::nearestWhole(k))];
 }
 
 }  // namespace pitch

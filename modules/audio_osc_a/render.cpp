@@ -11,7 +11,7 @@
 #include "modules/audio_osc_a/row_limit.h"
 #include "modules/audio_osc_a/table_lookup.h"
 #include "pitch/pitch_tables.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/whole_numbers.h"
 
 namespace osc_a {
 
@@ -24,7 +24,7 @@ namespace {
 double wrapPhase(double phi) {
     constexpr double kIntegral = 4503599627370496.0;  // 2^52
     if (!(std::fabs(phi) < kIntegral)) return 0.0;
-    return phi - pitch::floorWhole(phi);
+    return phi - dsp::floorWhole(phi);
 }
 
 }  // namespace

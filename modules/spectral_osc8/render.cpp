@@ -4,9 +4,9 @@
 
 #include "modules/spectral_osc8/spectral_osc8.h"
 #include "modules/spectral_osc8/spectral_tables.h"
-#include "pitch/floor_split.h"
+#include "dsp/floor_split.h"
 #include "pitch/pitch_tables.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/whole_numbers.h"
 
 namespace spectral_osc8 {
 
@@ -87,7 +87,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t at = first + i;
             const double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
-            const pitch::FloorSplit<int64_t> pos = pitch::floorSplit64(x, -kPositionLimit, kPositionLimit);
+            const dsp::FloorSplit<int64_t> pos = dsp::floorSplit64(x, -kPositionLimit, kPositionLimit);
             const double f = pos.fraction;
             const int64_t j = pos.index & mask;
             const double s0 = sine[j];
@@ -118,7 +118,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     }
     // Wrapped into [0, 1). A NaN or infinite phase (NaN or infinite pitch) restarts at 0
     // rather than staying NaN for good; a tiny negative phase whose wrap rounds to 1.0 is 0.
-    const double wrapped = phi - pitch::floorWhole(phi);
+    const double wrapped = phi - dsp::floorWhole(phi);
     phase = wrapped >= 0.0 && wrapped < 1.0 ? wrapped : 0.0;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "pitch/whole_numbers.h"
+#include "dsp/whole_numbers.h"
 
 namespace spectral_osc8 {
 
@@ -55,7 +55,7 @@ void noteOpenRate(float sampleRate);
 inline double semitoneFrequency(float p) {
     double k = 120.0 * static_cast<double>(p) + kSemitoneZero;
     k = k >= 0.0 ? (k <= kSemitoneEntries - 1 ? k : kSemitoneEntries - 1) : 0.0;
-    return semitoneFrequencyTable[static_cast<int32_t>(pitch::nearestWhole(k))];
+    return semitoneFrequencyTable[static_cast<int32_t>(dsp::nearestWhole(k))];
 }
 
 }  // namespace spectral_osc8
