@@ -2,6 +2,8 @@
 // the two static-output process functions with the silence detector.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "modules/big_delay/big_delay.h"
 #include "modules/big_delay/delay_split.h"
@@ -12,13 +14,29 @@ namespace {
 // The 32-bit floats nearest to 1e-5 and 1e-14, used in double arithmetic.
 constexpr double kDenormalGuard = static_cast<double>(1e-5f);
 constexpr double kSilenceThreshold = static_cast<double>(1e-14f);
+// No NaN or infinite sample enters the memory or the feedback path: stored there it would
+// recirculate for good and the delay would output NaN until it is switched off.
+//
+// An input sample that is not finite reads as 0; finite ones pass bit for bit. Integer
+// arithmetic on the bits, so that no compiler makes a branch of it: |x|'s bits less the
+// infinity's are negative exactly when x is finite, and the sign, spread over the word, masks
+// the sample.
+inline float finiteOrZero(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const auto belowInfinity = static_cast<int32_t>((bits & 0x7fffffffu) - 0x7f800000u);
+    bits &= static_cast<uint32_t>(belowInfinity >> 31);
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
 // The feedback path is held to the pins' ranges: damping 0..1 and feedback -1..1. Beyond
 // them the loop has a gain above one (a damping above 1 or below -1 makes the filter itself
 // unstable) and grows until the memory holds inf and then NaN for good, from finite input.
-// Inside the ranges nothing changes. Branch-free, off the filter's loop-carried path; a NaN
-// passes through (a NaN input is the user's).
-inline double clampDamping(double d) { return std::min(std::max(d, 0.0), 1.0); }
-inline double clampFeedback(double g) { return std::min(std::max(g, -1.0), 1.0); }
+// Inside the ranges nothing changes. A NaN reads as 0 (the comparison in max(0, x) fails for
+// it) and an infinity as its end of the range, like any other value beyond it. Min and max
+// only, off the filter's loop-carried path.
+inline double clampDamping(float d) { return std::min(std::max(0.0f, d), 1.0f); }
+inline double clampFeedback(float g) { return std::copysign(std::min(std::max(0.0f, std::fabs(g)), 1.0f), g); }
 }  // namespace
 
 // Per sample: write the input, read the delayed sample (so a delay of 0 returns the current
@@ -47,7 +65,7 @@ void Module::processDelay(int32_t bufferOffset, int32_t sampleFrames) {
     double state = filterState;
     for (int32_t i = 0; i < sampleFrames; ++i) {
         w &= mask;
-        const float input = in[i];
+        const float input = finiteOrZero(in[i]);
         memory[w] = input;
 
         DelaySplit split = perCall;
