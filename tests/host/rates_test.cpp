@@ -1,5 +1,6 @@
 // Instances of one library at two sample rates in one process: each renders what it renders
-// alone, whichever opened last (the tables an instance reads are those of its own rate).
+// alone, whichever opened last (the tables and scales an instance reads are those of its own
+// rate, at open, at its status changes and while it renders).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +14,15 @@ namespace {
 
 struct RateCase {
     const char* library;
-    const char* pitchPin;
-    const char* levelPin = nullptr;  // a level to raise from its default of silence
+    const char* movingPin;          // streams: an Oct pitch around 440 Hz, or a signal
+    const char* valuePin = nullptr;  // set from its default (a level, a delay time)
+    float value = 0.0f;
 };
 
-// A pitch that moves (so the per-sample tables are read) around 440 Hz in Oct mode.
 void play(zrtest::Rig& rig, const RateCase& c) {
-    rig.stream(c.pitchPin, [](int64_t t) { return 0.5f + 0.05f * std::sin(static_cast<float>(t) * 0.01f); });
+    rig.stream(c.movingPin, [](int64_t t) { return 0.5f + 0.05f * std::sin(static_cast<float>(t) * 0.01f); });
     rig.list("Active", 1);
-    if (c.levelPin != nullptr) rig.value(c.levelPin, 0.5f);
+    if (c.valuePin != nullptr) rig.value(c.valuePin, c.value);
 }
 
 class TwoRates : public ::testing::TestWithParam<RateCase> {};
@@ -35,12 +36,18 @@ TEST_P(TwoRates, EachInstanceRendersAsAlone) {
         const std::vector<float> expected = alone.render(1024);
         ASSERT_NE(*std::max_element(expected.begin(), expected.end()), 0.0f) << c.library << " plays";
 
+        // `first` opens at `rate`, then `second` opens and starts at the other rate before
+        // `first` takes its statuses, and again while `first` renders.
         zrtest::Rig first(c.library, rate);
         play(first, c);
-        std::vector<float> got = first.render(64);  // opens at `rate`
+        first.module.open();
         zrtest::Rig second(c.library, other);
         play(second, c);
-        second.render(64);  // opens at the other rate, later
+        second.render(64);
+        std::vector<float> got = first.render(64);
+        zrtest::Rig third(c.library, other);
+        play(third, c);
+        third.render(64);
         const std::vector<float> rest = first.render(1024 - 64);
         got.insert(got.end(), rest.begin(), rest.end());
         ASSERT_EQ(got.size(), expected.size());
@@ -49,9 +56,12 @@ TEST_P(TwoRates, EachInstanceRendersAsAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Oscillators, TwoRates,
+INSTANTIATE_TEST_SUITE_P(Modules, TwoRates,
                          ::testing::Values(RateCase{"audio_osc_a", "Pitch"}, RateCase{"multi_osc4", "Root Pitch"},
-                                           RateCase{"multi_osc_out8", "Root Pitch"}, RateCase{"spectral_osc8", "Pitch", "Level 1"}),
+                                           RateCase{"multi_osc_out8", "Root Pitch"},
+                                           RateCase{"spectral_osc8", "Pitch", "Level 1", 0.5f},
+                                           // 0.01 s in Time(s): 441 or 960 samples
+                                           RateCase{"big_delay", "Audio_In", "Delay_Time", 0.001f}),
                          [](const auto& info) { return std::string(info.param.library); });
 
 }  // namespace
