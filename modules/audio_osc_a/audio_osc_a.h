@@ -73,6 +73,8 @@ private:
     void selectRenderLoop();
     // The render loop of wave mode 0..9 and pitch class 0..2 (Block, Linear, Octave).
     static Loop loopFor(int waveMode, int pitchClass);
+    // The same loop as a process routine of its own.
+    static SEProcessFn loopEntryFor(int waveMode, int pitchClass);
 
     // Pin buffers.
     float* pitchIn = nullptr;

@@ -2,7 +2,10 @@
 // Module::render<WaveMode, PitchClass>) and the table of them by wave mode and pitch class,
 // the three sync wrappers, hold and silence.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "modules/audio_osc_a/audio_osc_a.h"
 #include "modules/audio_osc_a/row_limit.h"
@@ -133,21 +136,32 @@ constexpr Loop loopOf(PitchClass c) {
                                      : &Module::render<M, PitchClass::Octave>;
 }
 
-// Rows: "Wave Mode" 0..9; columns: Block, Linear, Octave.
+// Rows: "Wave Mode" 0..9; columns: Block, Linear, Octave; one row after another.
 constexpr int kClasses = 3;
-const Loop kLoops[kWaveModeLoops + 1][kClasses] = {
-#define ZR_OSC_A_ROW(M) {loopOf<M>(PitchClass::Block), loopOf<M>(PitchClass::Linear), loopOf<M>(PitchClass::Octave)}
+constexpr Loop kLoops[(kWaveModeLoops + 1) * kClasses] = {
+#define ZR_OSC_A_ROW(M) loopOf<M>(PitchClass::Block), loopOf<M>(PitchClass::Linear), loopOf<M>(PitchClass::Octave)
     ZR_OSC_A_ROW(WaveMode::Single),       ZR_OSC_A_ROW(WaveMode::Sum),
     ZR_OSC_A_ROW(WaveMode::Difference),   ZR_OSC_A_ROW(WaveMode::Mix),
     ZR_OSC_A_ROW(WaveMode::WidthSum),     ZR_OSC_A_ROW(WaveMode::WidthDifference),
     ZR_OSC_A_ROW(WaveMode::Ring),         ZR_OSC_A_ROW(WaveMode::RingPlusA),
     ZR_OSC_A_ROW(WaveMode::PhaseDistort),
 #undef ZR_OSC_A_ROW
-    {&Module::renderPhaseDistExt, &Module::renderPhaseDistExt, &Module::renderPhaseDistExt}};
+    &Module::renderPhaseDistExt, &Module::renderPhaseDistExt, &Module::renderPhaseDistExt};
+
+// The same loops as the host's process routines, for a call that needs no sync wrapper.
+template <size_t... I>
+constexpr std::array<SEProcessFn, sizeof...(I)> entriesOf(std::index_sequence<I...>) {
+    return {&Module::processEntry<kLoops[I]>...};
+}
+constexpr auto kLoopEntries = entriesOf(std::make_index_sequence<std::size(kLoops)>{});
 
 }  // namespace
 
-Module::Loop Module::loopFor(int waveMode, int pitchClass) { return kLoops[waveMode][pitchClass]; }
+Module::Loop Module::loopFor(int waveMode, int pitchClass) { return kLoops[waveMode * kClasses + pitchClass]; }
+
+SEProcessFn Module::loopEntryFor(int waveMode, int pitchClass) {
+    return kLoopEntries[static_cast<size_t>(waveMode * kClasses + pitchClass)];
+}
 
 void Module::processHold(int32_t start, int32_t count) {
     countDownToSleep(count);

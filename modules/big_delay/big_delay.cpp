@@ -28,7 +28,7 @@ void Module::open() {
     dampingStreaming = false;
     // Until Active reports on, and whenever the memory is missing, the module renders
     // silence: no delay function can run without a memory.
-    setStaticProcessFunction(&Module::processSilence);
+    setStaticProcessFunction<&Module::processSilence>();
 }
 
 void Module::onInputStatusChange(SEPin* pin) {
@@ -76,7 +76,7 @@ void Module::onResume() {
 
 void Module::switchOff() {
     delayMemory.reset();
-    setStaticProcessFunction(&Module::processSilence);
+    setStaticProcessFunction<&Module::processSilence>();
     transmitOutputStatus(SE_STATUS_ONE_OFF);
 }
 
@@ -139,10 +139,10 @@ void Module::reselect() {
         silenceReload = truncateToCount(static_cast<double>(rate::sampleRateHz) * 0.25 + delaySamples);
         silenceCountdown = silenceReload;
     }
-    setProcessFunction(chooseDelayFunction());
+    setProcessEntry(chooseDelayFunction());
 }
 
-Module::DelayFunction Module::chooseDelayFunction() const {
+SEProcessFn Module::chooseDelayFunction() const {
     if (mode == 0) {  // Static Time
         return feedbackValue == 0.0f ? processStaticTime : processStaticTimeFeedback;
     }

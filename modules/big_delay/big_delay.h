@@ -56,20 +56,20 @@ public:
     void processStaticOutput(int32_t bufferOffset, int32_t sampleFrames);
     void processSilence(int32_t bufferOffset, int32_t sampleFrames);
 
-    static constexpr auto processStaticTime =
-        &Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>;
-    static constexpr auto processStaticTimeFeedback =
-        &Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>;
-    static constexpr auto processFixedTime =
-        &Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::None>;
-    static constexpr auto processFixedTimeFeedback =
-        &Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::Constant>;
-    static constexpr auto processModulatedTime =
-        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::None>;
-    static constexpr auto processModulatedTimeFeedback =
-        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::Constant>;
-    static constexpr auto processModulatedAll =
-        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::PerSample>;
+    static constexpr SEProcessFn processStaticTime =
+        &processEntry<&Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>>;
+    static constexpr SEProcessFn processStaticTimeFeedback =
+        &processEntry<&Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>>;
+    static constexpr SEProcessFn processFixedTime =
+        &processEntry<&Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::None>>;
+    static constexpr SEProcessFn processFixedTimeFeedback =
+        &processEntry<&Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::Constant>>;
+    static constexpr SEProcessFn processModulatedTime =
+        &processEntry<&Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::None>>;
+    static constexpr SEProcessFn processModulatedTimeFeedback =
+        &processEntry<&Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::Constant>>;
+    static constexpr SEProcessFn processModulatedAll =
+        &processEntry<&Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::PerSample>>;
 
     // A read-only view of the delay state, for the tests (the ring's position is not
     // observable in the output once the memory is zeroed).
@@ -85,13 +85,12 @@ public:
     }
 
 private:
-    using DelayFunction = void (Module::*)(int32_t, int32_t);
 
     void switchOff();
     bool allocateMemory();
     void selectTimeScale();
     void reselect();
-    DelayFunction chooseDelayFunction() const;
+    SEProcessFn chooseDelayFunction() const;
     void polyReset(SEPin* gate);
     void detectSilence(int32_t bufferOffset, int32_t sampleFrames);
 

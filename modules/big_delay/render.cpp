@@ -102,7 +102,7 @@ void Module::detectSilence(int32_t bufferOffset, int32_t sampleFrames) {
     }
     silenceCountdown -= blockSize;
     if (silenceCountdown <= 0) {
-        setStaticProcessFunction(&Module::processStaticOutput);
+        setStaticProcessFunction<&Module::processStaticOutput>();
         // The 32-bit clock wraps; add in unsigned arithmetic so that the sum wraps with it.
         const auto nextClock = static_cast<int32_t>(static_cast<uint32_t>(SampleClock()) +
                                                     static_cast<uint32_t>(sampleFrames));

@@ -35,7 +35,7 @@ void Module::open() {
     link = acquireTables() ? reinterpret_cast<intptr_t>(&directory[0]) : 0;
     // The value travels with the status: the host copies it into every wired input now.
     transmitOutputStatus(SE_STATUS_ONE_OFF);
-    setStaticProcessFunction(&Module::processIdle);
+    setStaticProcessFunction<&Module::processIdle>();
 }
 
 // Nothing to write: the link is no audio. The countdown lets the host stop calling.

@@ -80,7 +80,7 @@ void Module::onInputStatusChange(SEPin* pin) {
         if (active != 0) {
             transmitOutputStatus(SE_STATUS_STREAMING);
         } else {
-            setStaticProcessFunction(&Module::processSilence);
+            setStaticProcessFunction<&Module::processSilence>();
             transmitOutputStatus(SE_STATUS_ONE_OFF);
         }
         break;
@@ -122,11 +122,12 @@ void Module::reselect() {
     }
     if (syncStreaming) {
         renderLoop = r;
-        if (syncAccuracy == 0) setProcessFunction(processSyncSample);
-        else if (pitchMode != pitch::kOct) setProcessFunction(processSyncPreciseLinear);
-        else setProcessFunction(processSyncPreciseOct);
+        if (syncAccuracy == 0) setProcessFunction<processSyncSample>();
+        else if (pitchMode != pitch::kOct) setProcessFunction<processSyncPreciseLinear>();
+        else setProcessFunction<processSyncPreciseOct>();
     } else {
-        setProcessFunction(r);
+        setProcessEntry(entryAmong<processBasic, processLevels, processPitchOct, processPitchOctLevels,
+                                   processPitchLinear, processPitchLinearLevels>(r));
     }
 }
 

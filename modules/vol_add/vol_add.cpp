@@ -44,25 +44,25 @@ void Module::selectProcessFunction() {
 
     bool streams = true;
     if (gain == 0.0f && addValue == 0.0f) {
-        setProcessFunction(processZero);
+        setProcessEntry(processZero);
         streams = false;
     } else if (gain == 0.0f) {
-        setProcessFunction(processCopyAdd);
+        setProcessEntry(processCopyAdd);
         streams = addStreaming;
     } else if (!signalOrLevelStreams && addValue == 0.0f) {
-        setProcessFunction(linear ? processScale : processScaleSquared);
+        setProcessEntry(linear ? processScale : processScaleSquared);
         streams = false;
     } else if (!signalOrLevelStreams) {
-        setProcessFunction(processGainPlusAdd);
+        setProcessEntry(processGainPlusAdd);
         streams = addStreaming;
     } else if (addValue == 0.0f && levelValue == 1.0f) {
-        setProcessFunction(processCopySignal);
+        setProcessEntry(processCopySignal);
     } else if (addValue == 0.0f) {
-        setProcessFunction(linear ? processScale : processScaleSquared);
+        setProcessEntry(linear ? processScale : processScaleSquared);
     } else if (addStreaming) {
-        setProcessFunction(linear ? processScaleAdd : processScaleSquaredAdd);
+        setProcessEntry(linear ? processScaleAdd : processScaleSquaredAdd);
     } else {
-        setProcessFunction(linear ? processScaleAddValue : processScaleSquaredAddValue);
+        setProcessEntry(linear ? processScaleAddValue : processScaleSquaredAddValue);
     }
 
     sleepArmed = !streams;

@@ -36,17 +36,16 @@ public:
     template <Formula F>
     void process(int32_t bufferOffset, int32_t sampleFrames);
 
-    static constexpr auto processZero = &Module::process<Formula::Zero>;
-    static constexpr auto processCopyAdd = &Module::process<Formula::CopyAdd>;
-    static constexpr auto processCopySignal = &Module::process<Formula::CopySignal>;
-    static constexpr auto processScale = &Module::process<Formula::Scale>;
-    static constexpr auto processScaleSquared = &Module::process<Formula::ScaleSquared>;
-    static constexpr auto processGainPlusAdd = &Module::process<Formula::GainPlusAdd>;
-    static constexpr auto processScaleAdd = &Module::process<Formula::ScaleAdd>;
-    static constexpr auto processScaleSquaredAdd = &Module::process<Formula::ScaleSquaredAdd>;
-    static constexpr auto processScaleAddValue = &Module::process<Formula::ScaleAddValue>;
-    static constexpr auto processScaleSquaredAddValue =
-        &Module::process<Formula::ScaleSquaredAddValue>;
+    static constexpr SEProcessFn processZero = &processEntry<&Module::process<Formula::Zero>>;
+    static constexpr SEProcessFn processCopyAdd = &processEntry<&Module::process<Formula::CopyAdd>>;
+    static constexpr SEProcessFn processCopySignal = &processEntry<&Module::process<Formula::CopySignal>>;
+    static constexpr SEProcessFn processScale = &processEntry<&Module::process<Formula::Scale>>;
+    static constexpr SEProcessFn processScaleSquared = &processEntry<&Module::process<Formula::ScaleSquared>>;
+    static constexpr SEProcessFn processGainPlusAdd = &processEntry<&Module::process<Formula::GainPlusAdd>>;
+    static constexpr SEProcessFn processScaleAdd = &processEntry<&Module::process<Formula::ScaleAdd>>;
+    static constexpr SEProcessFn processScaleSquaredAdd = &processEntry<&Module::process<Formula::ScaleSquaredAdd>>;
+    static constexpr SEProcessFn processScaleAddValue = &processEntry<&Module::process<Formula::ScaleAddValue>>;
+    static constexpr SEProcessFn processScaleSquaredAddValue = &processEntry<&Module::process<Formula::ScaleSquaredAddValue>>;
 
 private:
     void selectProcessFunction();
