@@ -82,9 +82,11 @@ uint32_t abi_call(const char* what, CodeAddress routine, int count, const uint32
     if (abiThunkState.controlAfter != abiThunkState.hostileControl)
         report_fault("%s: the x87 control word came back as 0x%04X, not 0x%04X", what,
                      abiThunkState.controlAfter, abiThunkState.hostileControl);
-    if (abiThunkState.mxcsrAfter != abiThunkState.mxcsrBefore)
-        report_fault("%s: MXCSR came back as 0x%08X, not 0x%08X", what,
-                     (unsigned)abiThunkState.mxcsrAfter, (unsigned)abiThunkState.mxcsrBefore);
+    /* MXCSR's control bits only: its low six bits are sticky exception flags, which any
+     * arithmetic may raise. */
+    if ((abiThunkState.mxcsrAfter & ~0x3Fu) != (abiThunkState.mxcsrBefore & ~0x3Fu))
+        report_fault("%s: MXCSR's control bits came back as 0x%04X, not 0x%04X", what,
+                     (unsigned)(abiThunkState.mxcsrAfter & ~0x3Fu), (unsigned)(abiThunkState.mxcsrBefore & ~0x3Fu));
     return abiThunkState.eax;
 }
 

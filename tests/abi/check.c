@@ -11,13 +11,6 @@
 #include "library.h"
 #include "report.h"
 
-static bool allZero(const void* p, size_t n) {
-    const unsigned char* b = p;
-    for (size_t k = 0; k < n; ++k)
-        if (b[k] != 0) return false;
-    return true;
-}
-
 static void checkExports(const Library* library) {
     const int count = library_export_count(library);
     if (count != 2) report_fault("%d routines exported, not 2", count);
@@ -87,7 +80,7 @@ static void checkAudioBytes(const Instance* instance) {
     checkCode(instance->library, "audio record: the dispatcher at offset 20", r->dispatcher);
     checkCode(instance->library, "audio record: the process routine at offset 24", r->process);
     checkCode(instance->library, "audio record: the event handler at offset 28", r->eventHandler);
-    if (!allZero(r->zero, sizeof r->zero)) report_fault("audio record: bytes 32 to 47 are not zero");
+    if (!guarded_all_zero(r->zero, sizeof r->zero)) report_fault("audio record: bytes 32 to 47 are not zero");
 }
 
 static void checkDebugQuery(Instance* instance) {
@@ -145,7 +138,7 @@ static void checkGuiRecord(const Library* library) {
     if (g->reserved != &marker) report_fault("GUI record: offset 12 holds %p, not the reserved pointer %p", g->reserved, (void*)&marker);
     if (g->object == NULL) report_fault("GUI record: no object at offset 16");
     if (g->user != 0) report_fault("GUI record: user field %d, not 0", (int)g->user);
-    if (!allZero(g->zero, sizeof g->zero)) report_fault("GUI record: bytes 24 to 39 are not zero");
+    if (!guarded_all_zero(g->zero, sizeof g->zero)) report_fault("GUI record: bytes 24 to 39 are not zero");
     if (!library_holds_code(library, g->dispatcher)) return;
     const int32_t r = (int32_t)ABI_CALL("GUI opcode 1 (close)", g->dispatcher, abi_word(g), GUI_OP_CLOSE, 0, 0, 0,
                                         abi_float(0.0f));

@@ -57,6 +57,13 @@ void* guarded_alloc(size_t bytes, const char* label) {
     return b->start;
 }
 
+bool guarded_all_zero(const void* p, size_t bytes) {
+    const unsigned char* b = p;
+    for (size_t k = 0; k < bytes; ++k)
+        if (b[k] != 0) return false;
+    return true;
+}
+
 void guarded_free(void* p) {
     for (Block** link = &blocks; *link != NULL; link = &(*link)->next) {
         Block* b = *link;
@@ -74,10 +81,9 @@ int guarded_check_all(const char* call) {
         const int low = restoreGuard(before(b));
         const int high = restoreGuard(after(b));
         if (low >= 0)
-            report_fault("%s wrote before %s (%d bytes before its start)", call, b->label,
-                         (GUARD_WORDS - low) * 4);
+            report_fault("%s wrote before %s (from word %d before its start)", call, b->label, GUARD_WORDS - low);
         if (high >= 0)
-            report_fault("%s wrote past the end of %s (%d bytes past it)", call, b->label, high * 4);
+            report_fault("%s wrote past the end of %s (from word %d after its end)", call, b->label, high + 1);
         held = held && low < 0 && high < 0;
     }
     return held;

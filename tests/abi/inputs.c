@@ -5,10 +5,17 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* The text without blanks (spaces, tabs) at either end: its start, its length in *n. */
+static const char* trimmed(const char* text, size_t length, size_t* n) {
+    while (length > 0 && (*text == ' ' || *text == '\t')) ++text, --length;
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
+    *n = length;
+    return text;
+}
+
 bool inputs_number(const char* text, double* value) {
-    while (*text == ' ' || *text == '\t') ++text;
-    size_t n = strlen(text);
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+    size_t n = 0;
+    text = trimmed(text, strlen(text), &n);
     if (n == 0 || n >= 64 || strcspn(text, "xXpP") < n) return false;
     char copy[64];
     memcpy(copy, text, n);
@@ -24,10 +31,48 @@ float inputs_default(const char* defaultText, bool audio) {
     return audio ? (float)(v / 10.0) : (float)v;
 }
 
-/* One value: a number or a noise stream. */
-static bool parseSingle(const char* text, bool audio, Segment* s, char* error, int errorSize) {
+/* The value of the list entry whose text, or whose text without blanks around it, is
+ * `text` (already without them); entries are "TEXT=VALUE" or "TEXT", the value then one past
+ * the entry before. */
+static bool listEntryValue(const char* list, const char* text, double* value) {
+    const size_t length = strlen(text);
+    double next = 0;
+    for (const char* p = list; *p != '\0';) {
+        const size_t n = strcspn(p, ",");
+        size_t textLength = n;
+        for (size_t k = 0; k < n; ++k)
+            if (p[k] == '=') textLength = k;  /* the last '=' */
+        double v = next;
+        if (textLength < n) {
+            char number[64];
+            snprintf(number, sizeof number, "%.*s", (int)(n - textLength - 1), p + textLength + 1);
+            if (!inputs_number(number, &v)) return false;  /* a list modhost refuses too */
+        }
+        size_t bare = 0;
+        const char* entry = trimmed(p, textLength, &bare);
+        if ((textLength == length && strncmp(p, text, length) == 0) || (bare == length && strncmp(entry, text, length) == 0)) {
+            *value = v;
+            return true;
+        }
+        next = v + 1;
+        p += n + (p[n] == ',');
+    }
+    return false;
+}
+
+/* One value: a number or a noise stream (audio), an entry's text or a number (lists). */
+static bool parseSingle(const char* raw, const char* listText, Segment* s, char* error, int errorSize) {
+    const bool audio = listText == NULL;
     double v = 0;
+    char text[128];
+    size_t n = 0;
+    const char* t = trimmed(raw, strlen(raw), &n);
+    snprintf(text, sizeof text, "%.*s", (int)n, t);
     s->streaming = false;
+    if (!audio && listEntryValue(listText, text, &v)) {
+        s->value = (float)v;
+        return true;
+    }
     if (audio && strncmp(text, "noise:", 6) == 0) {
         char amplitude[64] = "", seed[64] = "1";
         if (sscanf(text + 6, "%63[^:]:%63s", amplitude, seed) < 1 || !inputs_number(amplitude, &s->amplitude) ||
@@ -54,11 +99,11 @@ static int byStart(const void* a, const void* b) {
     return x->start < y->start ? -1 : x->start > y->start;
 }
 
-int inputs_parse(const char* text, bool audio, float rate, float defaultValue, Segment* out,
+int inputs_parse(const char* text, const char* listText, float rate, float defaultValue, Segment* out,
                  char* error, int errorSize) {
     if (strchr(text, '@') == NULL) {
         out[0].start = 0;
-        return parseSingle(text, audio, &out[0], error, errorSize) ? 1 : 0;
+        return parseSingle(text, listText, &out[0], error, errorSize) ? 1 : 0;
     }
     /* Room for the default ahead of the items. */
     int count = 1;
@@ -78,7 +123,7 @@ int inputs_parse(const char* text, bool audio, float rate, float defaultValue, S
             snprintf(error, (size_t)errorSize, "more than %d timeline items", MAX_SEGMENTS - 1);
             return 0;
         }
-        if (!parseSingle(item, audio, &out[count], error, errorSize)) return 0;
+        if (!parseSingle(item, listText, &out[count], error, errorSize)) return 0;
         out[count++].start = llround(seconds * rate);
     }
     /* The sort must keep items of one clock in their order: insertion, stable. */

@@ -22,7 +22,6 @@ static bool isInput(const Pin* p) { return p->declared.direction != DIR_OUT; }
 static bool isAudio(const Pin* p) { return p->declared.datatype == TYPE_AUDIO; }
 static bool isList(const Pin* p) { return p->declared.datatype == TYPE_LIST; }
 static bool isLink(const Pin* p) { return p->declared.datatype == TYPE_INTEGER; }
-static bool isAudioOutput(const Pin* p) { return p->declared.direction == DIR_OUT && isAudio(p) && p->buffer != NULL; }
 static const char* pinName(const Pin* p) { return p->declared.name != NULL ? p->declared.name : ""; }
 
 void host_init(Host* host, float rate, int32_t block, FILE* log) {
@@ -83,7 +82,8 @@ static void compareBuffers(Host* host, const char* what, const Instance* caller,
         for (int k = 0; k < owner->pinCount; ++k) {
             const Pin* p = &owner->pins[k];
             if (p->buffer == NULL) continue;
-            const bool own = owner == caller && isAudioOutput(p);
+            /* A parameter pin's buffer is the module's own scratch space, as an output is. */
+            const bool own = owner == caller && p->declared.direction != DIR_IN;
             for (int32_t s = 0; s < host->block; ++s) {
                 if (own && s >= offset && s < offset + count) continue;
                 if (memcmp(&p->buffer[s], &p->before[s], sizeof(float)) == 0) continue;
@@ -277,13 +277,6 @@ Instance* instance_make(Host* host, const char* name, Library* library) {
     return instance;
 }
 
-static bool allZero(const void* p, size_t n) {
-    const unsigned char* b = p;
-    for (size_t k = 0; k < n; ++k)
-        if (b[k] != 0) return false;
-    return true;
-}
-
 static void readPins(Instance* instance) {
     Pin* pins = calloc(MAX_PINS, sizeof *pins);
     int n = 0;
@@ -293,7 +286,7 @@ static void readPins(Instance* instance) {
         snprintf(what, sizeof what, "%s: pin properties of pin %d", instance->name, n);
         const int32_t r = instance_dispatch(instance, what, OP_PIN_PROPERTIES, n, 0, instance->pinRecord, 0.0f, false);
         if (r == 0) {
-            if (!allZero(instance->pinRecord, sizeof *instance->pinRecord))
+            if (!guarded_all_zero(instance->pinRecord, sizeof *instance->pinRecord))
                 report_fault("%s returned 0 past the last pin but wrote the record", what);
             break;
         }
@@ -474,12 +467,12 @@ static void stretch(Instance* instance, int64_t start, int32_t* pos, int32_t to)
     } else {
         for (int k = 0; k < instance->pinCount; ++k) {
             Pin* p = &instance->pins[k];
-            if (isAudioOutput(p))
+            if (pin_is_audio_output(p))
                 for (int32_t s = *pos; s < to; ++s) p->buffer[s] = p->held;
         }
     }
     for (int k = 0; k < instance->pinCount; ++k)
-        if (isAudioOutput(&instance->pins[k])) instance->pins[k].held = instance->pins[k].buffer[to - 1];
+        if (pin_is_audio_output(&instance->pins[k])) instance->pins[k].held = instance->pins[k].buffer[to - 1];
     *pos = to;
 }
 
@@ -487,6 +480,9 @@ static void renderBlock(Instance* instance, int64_t start, int32_t count, bool i
     instance_open(instance);
     if (!instance->started) queueInitialStatuses(instance, start);
     fillOwnInputs(instance, start, count);
+    /* Every audio pin's buffer address into its member before each block, as the host does. */
+    for (int k = 0; k < instance->pinCount; ++k)
+        if (instance->pins[k].buffer != NULL) *(float**)instance->pins[k].declared.member = instance->pins[k].buffer;
     takeDue(instance, start, start + count);
     instance->clock = instance->blockStart = start;
     if (ignoredCalls) instance_ignored_calls(instance);
@@ -502,12 +498,23 @@ static void renderBlock(Instance* instance, int64_t start, int32_t count, bool i
     const int32_t block = instance->host->block;
     if (count < block)
         for (int k = 0; k < instance->pinCount; ++k)
-            if (isAudioOutput(&instance->pins[k])) instance->pins[k].buffer[block - 1] = instance->pins[k].buffer[count - 1];
+            if (pin_is_audio_output(&instance->pins[k])) instance->pins[k].buffer[block - 1] = instance->pins[k].buffer[count - 1];
     instance->clock = start + count;
 }
 
+int host_outputs(const Host* host) {
+    int n = 0;
+    for (int i = 0; i < host->count; ++i)
+        for (int k = 0; k < host->instances[i]->pinCount; ++k) n += pin_is_audio_output(&host->instances[i]->pins[k]);
+    return n;
+}
+
 void host_render_block(Host* host, int32_t count, bool ignoredCalls) {
+    /* modhost's log begins with the first block: what a module asks at open is not in it. */
+    FILE* log = host->log;
+    host->log = NULL;
     for (int i = 0; i < host->count; ++i) instance_open(host->instances[i]);
+    host->log = log;
     for (int i = 0; i < host->count; ++i) renderBlock(host->instances[i], host->clock, count, ignoredCalls);
     host->clock += count;
 }
@@ -523,7 +530,7 @@ void instance_ignored_calls(Instance* instance) {
         memset(instance->pinRecord, 0, sizeof *instance->pinRecord);
         const int32_t r = instance_dispatch(instance, what, opcodes[k], 0, 1, instance->pinRecord, 1.0f, true);
         if (r != 0) report_fault("%s returned %d, not 0", what, (int)r);
-        if (!allZero(instance->pinRecord, sizeof *instance->pinRecord)) report_fault("%s wrote the record it was given", what);
+        if (!guarded_all_zero(instance->pinRecord, sizeof *instance->pinRecord)) report_fault("%s wrote the record it was given", what);
     }
     const int32_t past[] = {n, n + 1, n + 1000, -1};
     for (size_t k = 0; k < sizeof past / sizeof *past; ++k) {
@@ -531,7 +538,7 @@ void instance_ignored_calls(Instance* instance) {
         snprintf(what, sizeof what, "%s: pin properties of pin %d (of %d)", instance->name, (int)past[k], n);
         const int32_t r = instance_dispatch(instance, what, OP_PIN_PROPERTIES, past[k], 0, instance->pinRecord, 0.0f, true);
         if (r != 0) report_fault("%s returned %d, not 0", what, (int)r);
-        if (!allZero(instance->pinRecord, sizeof *instance->pinRecord)) report_fault("%s wrote the record", what);
+        if (!guarded_all_zero(instance->pinRecord, sizeof *instance->pinRecord)) report_fault("%s wrote the record", what);
     }
     const int32_t clock = (int32_t)(uint32_t)instance->clock;
     for (size_t k = 0; k < sizeof types / sizeof *types; ++k) {
@@ -548,9 +555,10 @@ void instance_ignored_calls(Instance* instance) {
 }
 
 void host_end(Host* host) {
+    /* Every instance closed before any is freed: each close is watched over all buffers. */
+    for (int i = 0; i < host->count; ++i) instance_close(host->instances[i]);
     for (int i = 0; i < host->count; ++i) {
         Instance* instance = host->instances[i];
-        instance_close(instance);
         for (int k = 0; k < instance->pinCount; ++k) {
             guarded_free(instance->pins[k].buffer);
             free(instance->pins[k].before);

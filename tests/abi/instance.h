@@ -40,6 +40,11 @@ typedef struct {
     int downstreamCount;
 } Pin;
 
+/* An audio output with its buffer: what the .f32 files hold, in module and pin order. */
+static inline bool pin_is_audio_output(const Pin* p) {
+    return p->declared.direction == DIR_OUT && p->declared.datatype == TYPE_AUDIO && p->buffer != NULL;
+}
+
 typedef struct {
     int64_t clock;
     int priority; /* 0: an initial status, delivered first at its clock */
@@ -106,6 +111,8 @@ void instance_open(Instance* instance);
 /* Dispatch opcode 1 (once: the object is gone after it); it must answer 1. */
 void instance_close(Instance* instance);
 
+/* The audio outputs of every instance. */
+int host_outputs(const Host* host);
 /* The next `count` samples (at most a block) through every instance in order. With
  * `ignoredCalls`, each instance first gets at the block's start the calls a module must
  * ignore (instance_ignored_calls). */

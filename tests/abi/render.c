@@ -5,7 +5,8 @@
  *   --rate HZ (48000)  --block N (64)  --samples N  --out FILE.f32  [--events FILE.jsonl]
  *   --no-ignored-calls      leave out the calls a module must ignore (made at every block)
  * The .f32 file holds every audio output of every module, in module then pin order,
- * interleaved, as modhost writes it; the events file is modhost's event log. */
+ * interleaved, as modhost writes it; the events file is modhost's event log. The one line
+ * it prints is "outputs N", the channels of the .f32 file. */
 #include "render.h"
 
 #include <stdio.h>
@@ -95,8 +96,9 @@ static bool setPin(Host* host, const char* assignment) {
     }
     Segment segments[MAX_SEGMENTS];
     char error[200];
-    const int n = inputs_parse(eq + 1, p->declared.datatype == TYPE_AUDIO, host->rate, p->plan[0].value, segments,
-                               error, sizeof error);
+    /* A list pin without a list text takes numbers only. */
+    const char* list = p->declared.datatype == TYPE_AUDIO ? NULL : p->declared.listText != NULL ? p->declared.listText : "";
+    const int n = inputs_parse(eq + 1, list, host->rate, p->plan[0].value, segments, error, sizeof error);
     if (n == 0) {
         fprintf(stderr, "abi_loader render: pin '%s': %s\n", end, error);
         return false;
@@ -138,8 +140,7 @@ static bool writeBlock(FILE* out, const Host* host, int32_t count) {
             const Instance* instance = host->instances[i];
             for (int k = 0; k < instance->pinCount; ++k) {
                 const Pin* p = &instance->pins[k];
-                if (p->declared.direction != DIR_OUT || p->buffer == NULL) continue;
-                if (fwrite(&p->buffer[s], sizeof(float), 1, out) != 1) return false;
+                if (pin_is_audio_output(p) && fwrite(&p->buffer[s], sizeof(float), 1, out) != 1) return false;
             }
         }
     return true;
@@ -156,6 +157,7 @@ int render_command(int argc, char** argv) {
     Library libraries[MAX_INSTANCES] = {{0}};
     bool ok = build(&host, &a, libraries);
     report_library("render");
+    if (ok) printf("outputs %d\n", host_outputs(&host));
     for (long long done = 0; ok && done < a.samples;) {
         const int32_t count = a.samples - done < a.block ? (int32_t)(a.samples - done) : a.block;
         host_render_block(&host, count, a.ignoredCalls);

@@ -8,6 +8,7 @@ enum { LINES_PER_LIBRARY = 40 };
 static const char* library = "";
 static int total = 0;
 static int ofLibrary = 0;
+static int silenced = -1; /* -1: off */
 
 static void flushSuppressed(void) {
     if (ofLibrary > LINES_PER_LIBRARY)
@@ -20,7 +21,14 @@ void report_library(const char* name) {
     ofLibrary = 0;
 }
 
+void report_silence(int on) { silenced = on ? 0 : -1; }
+int report_silenced(void) { return silenced < 0 ? 0 : silenced; }
+
 void report_fault(const char* format, ...) {
+    if (silenced >= 0) {
+        ++silenced;
+        return;
+    }
     ++total;
     if (++ofLibrary > LINES_PER_LIBRARY) return;
     printf("FAIL %s: ", library);
