@@ -56,6 +56,12 @@ static LONG WINAPI reportCrash(EXCEPTION_POINTERS* e) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+uint16_t abi_control_word(uint16_t word) {
+    uint16_t old;
+    __asm__ volatile("fnstcw %0\n\tfldcw %1" : "=m"(old) : "m"(word));
+    return old;
+}
+
 void abi_call_watch_crashes(void) { SetUnhandledExceptionFilter(reportCrash); }
 
 uint32_t abi_call(const char* what, CodeAddress routine, int count, const uint32_t* args) {
@@ -68,7 +74,7 @@ uint32_t abi_call(const char* what, CodeAddress routine, int count, const uint32
     abiThunkState.routine = routine;
     abiThunkState.count = (uint32_t)count;
     abiThunkState.args = args;
-    abiThunkState.hostileControl = 0x027F;
+    abiThunkState.hostileControl = ABI_HOST_CONTROL_WORD;
     currentCall = what;
     abiThunk();
     currentCall = NULL;

@@ -15,6 +15,13 @@
 /* -> EAX after the call. `what` names the call in a fault line. At most 8 arguments. */
 uint32_t abi_call(const char* what, CodeAddress routine, int count, const uint32_t* args);
 
+/* The x87 control word the host's compiler leaves a thread with: 53-bit precision, rounding
+ * to nearest, every exception masked (a MinGW program starts with 0x037F, 64-bit precision). */
+enum { ABI_HOST_CONTROL_WORD = 0x027F };
+/* Loads the x87 control word: -> the one it replaces. For code the host runs outside the
+ * thunk's calls (a library's start-up inside LoadLibrary). */
+uint16_t abi_control_word(uint16_t word);
+
 /* A crash inside a call becomes a fault line naming the call, and exit status 3. */
 void abi_call_watch_crashes(void);
 

@@ -2,11 +2,15 @@
 
 #include <string.h>
 
+#include "abi_call.h"
 #include "report.h"
 
 bool library_load(Library* library, const char* path) {
     library->path = path;
+    /* The library's start-up (its static constructors) runs as the host would run it. */
+    const uint16_t own = abi_control_word(ABI_HOST_CONTROL_WORD);
     library->handle = LoadLibraryA(path);
+    abi_control_word(own);
     library->makeModule = library->getModuleProperties = NULL;
     if (library->handle == NULL) {
         report_fault("LoadLibrary failed with error %lu", (unsigned long)GetLastError());

@@ -106,7 +106,7 @@ void selftest(void) {
     /* At entry the return address sits on top: the call was made at ESP = entry + 4. */
     if ((s.esp + 4) % 16 != 4) report_fault("the stack at the call is %u mod 16, not 4", (unsigned)((s.esp + 4) % 16));
     if (s.ecx != 0xC5C5C5C5u || s.edx != 0xFEEDFACEu) report_fault("ECX and EDX do not hold the garbage");
-    if (s.control != 0x027F) report_fault("the routine ran with control word 0x%04X", s.control);
+    if (s.control != ABI_HOST_CONTROL_WORD) report_fault("the routine ran with control word 0x%04X", s.control);
     if (s.first != 1 || s.second != 2 || r != 7) report_fault("arguments or result passed wrongly");
     if (guardFaults(-1) == 0) report_fault("a write before a guarded buffer is not reported");
     if (guardFaults(4) == 0) report_fault("a write past a guarded buffer is not reported");
