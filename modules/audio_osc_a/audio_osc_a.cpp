@@ -13,7 +13,7 @@ Module::Module(SEHostCallback hostCallback, void* reserved)
 void Module::open() {
     ModuleFrame::open();
     outputPin = getPin(kWaveOut);
-    pitch::prepare(getSampleRate());
+    pitchTables = &pitch::tablesFor(getSampleRate());
     bank::buildSineTable();  // once per process; the bank is filled from it
     // The bank is acquired at every open, not only when the rate changes: the blocks belong
     // to this instance's host, which reports them existing (so nothing is refilled) when
@@ -30,10 +30,10 @@ void Module::open() {
 void Module::recomputeStaticIncrement() {
     const float p = getPin(kPitch)->getValue();
     if (pitchMode == pitch::kOct) {
-        staticIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(p);
+        staticIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, p);
         return;  // linearFactor keeps its value
     }
-    linearFactor = pitchMode == pitch::kKhz ? pitch::kiloHertzFactor : pitch::hertzFactor;
+    linearFactor = pitch::linearFactor(*pitchTables, pitchMode);
     staticIncrement = static_cast<double>(p) * linearFactor;
 }
 

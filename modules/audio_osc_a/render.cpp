@@ -11,7 +11,7 @@
 #include "modules/audio_osc_a/row_limit.h"
 #include "modules/audio_osc_a/table_lookup.h"
 #include "pitch/pitch_tables.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/whole_numbers.h"
 
 namespace osc_a {
 
@@ -24,7 +24,7 @@ namespace {
 double wrapPhase(double phi) {
     constexpr double kIntegral = 4503599627370496.0;  // 2^52
     if (!(std::fabs(phi) < kIntegral)) return 0.0;
-    return phi - pitch::floorWhole(phi);
+    return phi - dsp::floorWhole(phi);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ double Module::renderStretch(const float* rowA, const float* rowB, double phi,
     auto increment = [&](int32_t s) {
         if constexpr (C == PitchClass::Block) return blockIncrement;
         if constexpr (C == PitchClass::Linear) return static_cast<double>(p[s]) * factor;
-        if constexpr (C == PitchClass::Octave) return pitch::octaveIncrement<pitch::Rounding::Floor>(p[s]);
+        if constexpr (C == PitchClass::Octave) return pitch::octaveIncrement<pitch::Rounding::Floor>(*pitchTables, p[s]);
     };
     auto x = [&](int32_t s) { return ModStreams ? static_cast<double>(mod[s]) : x0; };
     int32_t s = 0;
@@ -77,7 +77,7 @@ void Module::render(int32_t start, int32_t count) {
     double blockIncrement = 0.0;
     if constexpr (C == PitchClass::Block) {
         if (!pitchStreaming) blockIncrement = staticIncrement;
-        else if (pitchMode == pitch::kOct) blockIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(p0);
+        else if (pitchMode == pitch::kOct) blockIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, p0);
         else blockIncrement = static_cast<double>(p0) * linearFactor;
     }
     // The streaming or the static modulation value is chosen once per call.
@@ -110,7 +110,7 @@ void Module::sync(int32_t start, int32_t count) {
                 // line between the two sync samples, 0 < t <= 1.
                 const double t = static_cast<double>(c) / (static_cast<double>(c) - prev);
                 if constexpr (K == SyncKind::Octave)
-                    reset = t * pitch::octaveIncrement<pitch::Rounding::Nearest>(pitchIn[s]);
+                    reset = t * pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, pitchIn[s]);
                 else
                     reset = t * pitchIn[s] * linearFactor;
                 // An infinite sync sample makes t NaN; restart from 0 then.

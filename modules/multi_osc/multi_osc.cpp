@@ -18,7 +18,7 @@ void Module::open() {
     ModuleFrame::open();
     sampleRate = getSampleRate();
     drift.open(sampleRate, blockSize);
-    pitch::prepare(sampleRate);
+    pitchTables = &pitch::tablesFor(sampleRate);
     for (int k = 0; k < kOutputs; ++k) outputPins[k] = getPin(pin::kOutput0 + k);
     outputPin = outputPins[0];
     previousSync = -1.0f;
@@ -40,12 +40,12 @@ int Module::waveCount() const {
 
 void Module::updateRootIncrement(float p) {
     if (pitchMode == pitch::kKhz) {
-        linearFactor = pitch::kiloHertzFactor;
+        linearFactor = pitchTables->kiloHertzFactor;
     } else if (pitchMode == pitch::kHz) {
-        linearFactor = pitch::hertzFactor;
+        linearFactor = pitchTables->hertzFactor;
     } else {
         // "Oct", and any value from outside the list.
-        rootIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(p);
+        rootIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, p);
         return;
     }
     rootIncrement = static_cast<double>(p) * linearFactor;

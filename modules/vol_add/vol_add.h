@@ -6,22 +6,10 @@
 #include <cstdint>
 
 #include "frame/module_frame.h"
+#include "modules/vol_add/kernels.h"
 
 namespace vol_add {
 
-// The per-sample formula of each process function.
-enum class Formula {
-    Zero,                 // 0
-    CopyAdd,              // Add[i]
-    CopySignal,           // Signal_In[i], bit for bit
-    Scale,                // Signal_In[i] * L
-    ScaleSquared,         // Signal_In[i] * (L * L)
-    GainPlusAdd,          // gain + Add[i]
-    ScaleAdd,             // Signal_In[i] * Level[i] + Add[i]
-    ScaleSquaredAdd,      // Signal_In[i] * (Level[i] * Level[i]) + Add[i]
-    ScaleAddValue,        // addValue + Signal_In[i] * L
-    ScaleSquaredAddValue  // addValue + Signal_In[i] * (L * L)
-};
 
 enum Pin : int32_t { kSignalIn = 0, kLevel = 1, kAdd = 2, kOut = 3, kVolumeMode = 4 };
 
