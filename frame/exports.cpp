@@ -6,6 +6,7 @@
 #include "frame/gui_module.h"
 #include "frame/identity.h"
 #include "kit/se_abi.h"
+#include "kit/x87_control.h"
 
 #if defined(_WIN32)
 #define FRAME_EXPORT extern "C" __declspec(dllexport)
@@ -19,6 +20,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 FRAME_EXPORT void* SE_ENTRY makeModule(int32_t index, int32_t type, SEHostCallback hostCallback,
                               void* reserved) {
     if (index != 0) return nullptr;
+    // A module's construction may build tables (the pitch tables of the rate it starts with).
+    const X87ControlScope x87;
     if (type == 1) {
         SEModule_base* module = frame::createModule(hostCallback, reserved);
         return module != nullptr ? module->record() : nullptr;
