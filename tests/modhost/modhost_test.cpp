@@ -102,6 +102,27 @@ TEST(Modhost, TimelinesAndListTexts) {
     EXPECT_FLOAT_EQ(v[80], 0.2f);   // squared from 0.08 s
 }
 
+// A wav: input is streamed, and at another rate than the render's it is resampled: a 440 Hz
+// tone written at 22050 Hz plays at 440 Hz and for its own second in a 48 kHz render.
+TEST(Modhost, AWavInputAtAnotherRateKeepsItsPitchAndLength) {
+    const fs::path tone = scratch("tone22k.wav"), out = scratch("resampled.f32"), late = scratch("late.f32");
+    ASSERT_EQ(modhost("render vol_add --rate 22050 --pin Signal_In=sine:440:5 --seconds 1 --out " + tone.string()).status, 0);
+    Outcome r = modhost("render vol_add --pin Signal_In=wav:" + tone.string() + " --seconds 1.5 --out " + out.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<float> v = readF32(out);
+    ASSERT_EQ(v.size(), 72000u);
+    // Away from the file's two ends, where the converter's filter sees the edges.
+    for (int i = 500; i < 47500; ++i) ASSERT_NEAR(v[i], 0.5 * std::sin(2 * M_PI * 440 * i / 48000.0), 1e-5) << i;
+    for (int i = 48000; i < 72000; ++i) ASSERT_EQ(v[i], 0.0f) << i;
+    // Starting later in a timeline, the stream plays on from the clock it starts at.
+    Outcome t = modhost("render vol_add --pin \"Signal_In=0@0,wav:" + tone.string() + "@0.5\" --seconds 1.5 --out " +
+                        late.string());
+    ASSERT_EQ(t.status, 0) << t.output;
+    const std::vector<float> w = readF32(late);
+    ASSERT_EQ(w.size(), v.size());
+    for (size_t i = 24000; i < w.size(); ++i) ASSERT_EQ(w[i], v[i]) << i;
+}
+
 struct BadCase {
     const char* args;
     const char* says;

@@ -128,26 +128,4 @@ void AudioWriter::finish() {
     finished_ = true;
 }
 
-std::vector<float> readWavChannel(const std::string& path, int channel) {
-#ifdef ZR_HAVE_SNDFILE
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) throw host::Error("cannot read audio file '" + path + "': " + sf_strerror(nullptr));
-    if (channel < 1 || channel > info.channels) {
-        sf_close(f);
-        throw host::Error("audio file '" + path + "' has no channel " + std::to_string(channel));
-    }
-    std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(f, all.data(), info.frames);
-    sf_close(f);
-    std::vector<float> out(static_cast<size_t>(got));
-    for (sf_count_t i = 0; i < got; ++i)
-        out[static_cast<size_t>(i)] = all[static_cast<size_t>(i) * static_cast<size_t>(info.channels) + static_cast<size_t>(channel - 1)];
-    return out;
-#else
-    (void)channel;
-    throw host::Error("cannot read '" + path + "': this build of modhost reads no audio files (no libsndfile)");
-#endif
-}
-
 }  // namespace modhost

@@ -1,4 +1,5 @@
-// Audio files: 32-bit float WAV (through libsndfile, where the build has it) and raw .f32.
+// The audio file a render writes: 32-bit float WAV (through libsndfile, where the build has
+// it) or raw .f32.
 #ifndef TOOLS_MODHOST_AUDIO_IO_H
 #define TOOLS_MODHOST_AUDIO_IO_H
 
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace modhost {
-
-// One channel of a WAV file, as sample values. Throws host::Error if unreadable.
-std::vector<float> readWavChannel(const std::string& path, int channel);
 
 // Throws host::Error when the path's extension names no format this build writes.
 void checkAudioPath(const std::string& path);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "host/error.h"
 #include "host/pin_text.h"
 #include "host/signal_shapes.h"
-#include "tools/modhost/audio_io.h"
+#include "tools/modhost/wav_input.h"
 
 namespace modhost {
 
@@ -59,8 +58,13 @@ std::optional<host::Signal> parseStream(const std::string& text, const std::stri
             auto candidate = std::filesystem::path(clock.baseDir) / path;
             if (std::filesystem::exists(candidate)) path = candidate.string();
         }
-        // The file's samples are sample values, one per sample clock; zeros after its end.
-        return host::Signal::samples(readWavChannel(path, channel));
+        // The file's samples are sample values, one per sample clock at the render's rate;
+        // zeros after its end.
+        try {
+            return wavSignal(path, channel, clock.sampleRate);
+        } catch (const host::Error& e) {
+            throw host::Error(what + ": " + e.what());
+        }
     }
     std::vector<std::string> args = split(text.substr(colon + 1), ':');
     auto arg = [&](size_t i) { return number(args.at(i), what); };
