@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/cycle_clock.h"
+#include "host/error.h"
 #include "tools/modhost/library_search.h"
 
 namespace modhost {
@@ -30,6 +31,8 @@ double BenchReport::coreShare(const host::FunctionTiming& f) const {
 BenchReport benchPatch(const std::string& target, const PatchDescription& description,
                        const RenderOptions& options) {
     BuiltPatch built = buildPatch(description, options, librariesOnDisk(description, options));
+    // No sample, no call: a figure per sample would be a division by nothing.
+    if (built.samples == 0) throw host::Error(target + ": a length of 0 samples times nothing");
     host::Patch& patch = *built.patch;
     const auto& instances = patch.modules();
     std::vector<host::ProcessMeter> meters(instances.size());
