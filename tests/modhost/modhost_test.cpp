@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <pty.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -258,6 +259,44 @@ TEST(ModhostStreams, AFullDiskStopsTheRenderAndLeavesNoFile) {
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << ext;
     }
+}
+
+// On a terminal a long render shows its progress on standard error, one line drawn again and
+// again ("\r"), taken away at the end; piped, standard error stays empty.
+TEST(ModhostStreams, ProgressShowsOnATerminalOnly) {
+    const std::string bin = std::string(ZR_BIN_DIR) + "/modhost";
+    // Half an hour of vol_add, written nowhere: over the quarter second before the line shows.
+    const std::vector<const char*> args = {"modhost", "render", "vol_add", "--pin", "Signal_In=sine:440:5",
+                                           "--seconds", "1800", nullptr};
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execv(bin.c_str(), const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    std::string shown;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(terminal, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));  // EIO once it ends
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_NE(shown.find("%, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+    // The last thing written takes the line away: "\r", blanks, "\r".
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), '\r');
+    const size_t blanks = shown.rfind('\r', shown.size() - 2) + 1;
+    EXPECT_EQ(shown.substr(blanks, shown.size() - 1 - blanks).find_first_not_of(' '), std::string::npos) << shown;
+
+    std::string piped;
+    for (size_t i = 1; args[i] != nullptr; ++i) piped += std::string(args[i]) + " ";
+    Outcome r = modhost(piped);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
 }
 
 // The files' folder removed while the render writes: the render notices within a second or

@@ -8,6 +8,7 @@
 #include "host/cycle_clock.h"
 #include "host/error.h"
 #include "tools/modhost/library_search.h"
+#include "tools/modhost/progress.h"
 
 namespace modhost {
 
@@ -51,10 +52,12 @@ BenchReport benchPatch(const std::string& target, const PatchDescription& descri
 #endif
     report.overheadTicks = host::stampOverheadTicks();
     const host::CycleCalibration calibration;
+    Progress progress;  // between the timed calls
     for (int64_t done = 0; done < built.samples;) {
         const auto count = static_cast<int32_t>(std::min<int64_t>(patch.blockSize(), built.samples - done));
         patch.renderBlock(count);
         done += count;
+        progress.show(static_cast<double>(done) / static_cast<double>(built.samples));
     }
     report.nsPerTick = calibration.nsPerTick();
 

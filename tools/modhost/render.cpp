@@ -4,6 +4,7 @@
 #include "tools/modhost/audio_io.h"
 #include "tools/modhost/library_search.h"
 #include "tools/modhost/output_file.h"
+#include "tools/modhost/progress.h"
 
 namespace modhost {
 
@@ -28,14 +29,17 @@ private:
     std::string line_;
 };
 
-// The render's two files, fed block by block. Every so often it makes sure both files are
-// still there: a folder removed during the render leaves the open files writable but gone.
+// The render's two files, fed block by block, and the progress line. Every so often it makes
+// sure both files are still there: a folder removed during the render leaves the open files
+// writable but gone.
 class FileSink : public host::RenderSink {
 public:
-    FileSink(std::unique_ptr<AudioWriter> audio, std::unique_ptr<EventWriter> events)
-        : audio_(std::move(audio)), events_(std::move(events)) {}
+    FileSink(std::unique_ptr<AudioWriter> audio, std::unique_ptr<EventWriter> events, int64_t total)
+        : audio_(std::move(audio)), events_(std::move(events)), total_(total) {}
     void samples(const std::vector<const float*>& channels, int32_t count) override {
         if (audio_) audio_->write(channels, count);
+        done_ += count;
+        progress_.show(static_cast<double>(done_) / static_cast<double>(total_));
         sinceCheck_ += count;
         if (sinceCheck_ >= kCheckEvery) {
             sinceCheck_ = 0;
@@ -55,7 +59,10 @@ private:
     static constexpr int64_t kCheckEvery = 1 << 16;  // samples: about a second and a half at 48 kHz
     std::unique_ptr<AudioWriter> audio_;
     std::unique_ptr<EventWriter> events_;
+    int64_t total_;
+    int64_t done_ = 0;
     int64_t sinceCheck_ = 0;
+    Progress progress_;
 };
 
 }  // namespace
@@ -70,7 +77,7 @@ void renderPatch(const PatchDescription& description, const RenderOptions& optio
         audio = std::make_unique<AudioWriter>(options.out, static_cast<int>(built.outputs.size()),
                                               static_cast<int>(built.patch->sampleRate()));
     if (!options.events.empty()) events = std::make_unique<EventWriter>(options.events);
-    FileSink sink(std::move(audio), std::move(events));
+    FileSink sink(std::move(audio), std::move(events), built.samples);
     built.patch->stream(built.samples, built.outputs, sink);
     sink.finish();
 }

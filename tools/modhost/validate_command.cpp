@@ -6,6 +6,7 @@
 #include "host/pin_text.h"
 #include "tools/modhost/commands.h"
 #include "tools/modhost/library_search.h"
+#include "tools/modhost/progress.h"
 #include "validate/fresh_process.h"
 
 namespace modhost {
@@ -21,6 +22,16 @@ void requireDuration(const char* option, double seconds) {
         throw host::Error(std::string(option) + " " + host::numberText(seconds) +
                           " is not a time above 0 and at most " + host::numberText(kLongestSeconds) + " s (a day)");
 }
+
+// The battery's progress on modhost's line.
+class ProgressLine : public validate::ProgressReport {
+public:
+    void show(double fraction, double secondsLeft) override { line_.show(fraction, secondsLeft); }
+    void clear() override { line_.clear(); }
+
+private:
+    Progress line_;
+};
 
 }  // namespace
 
@@ -38,7 +49,9 @@ int ValidateCommand::run(const std::string& librarySearchPath) const {
     requireDuration("--seconds", options.seconds);
     requireDuration("--timeout", options.timeoutSeconds);
     const std::string library = findLibraryOrRefuse(target, librarySearchPath);
+    ProgressLine progress;
     validate::ValidateOptions withFresh = options;
+    withFresh.progress = &progress;
     withFresh.freshFingerprint = [library](uint64_t seed, double timeoutSeconds) {
         return validate::runThisProgram({"fingerprint", library, "--seed", std::to_string(seed)}, timeoutSeconds);
     };
