@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/sample_rate.h"
 #include "tests/support/allocation_counter.h"
 #include "tools/modhost/patch_description.h"
 #include "tools/web/session.h"
@@ -57,6 +58,11 @@ EMSCRIPTEN_KEEPALIVE const char* pg_info() {
     }
     return text.c_str();
 }
+
+// The sample rates every host of ours plays (host/sample_rate.h): the page holds its rate
+// setting to them.
+EMSCRIPTEN_KEEPALIVE int pg_lowest_rate() { return host::kLowestSampleRate; }
+EMSCRIPTEN_KEEPALIVE int pg_highest_rate() { return host::kHighestSampleRate; }
 
 // The linked deliverables, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* pg_linked() {
