@@ -180,6 +180,12 @@ def print_targets(rows, figures, out):
         check(out, "multi_osc_out8, eight outputs, 10 min render under 64 MB resident", ten < 64, f"{ten:.1f} MB")
         check(out, "the same for 1 s and 1 h", abs(hour - one) <= 0.1 * one + 1,
               f"1 s {one:.1f} MB, 1 h {hour:.1f} MB ({m['3600']['wall_seconds']:.0f} s to render)")
+    w = m.get("wav_input", {})
+    if w:
+        short, long = w["10"]["peak_resident_mb"], w["600"]["peak_resident_mb"]
+        check(out, "a wav: input (44.1 kHz into 48 kHz) of 10 s and of 10 min: the same memory",
+              abs(long - short) <= 0.1 * short + 1,
+              f"10 s {short:.1f} MB, 10 min {long:.1f} MB ({w['600']['wall_seconds']:.0f} s to render)")
 
 
 # One line per module for the README: the routine, and the peer doing its job.

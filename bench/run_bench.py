@@ -131,19 +131,21 @@ def median_ratios(runs_a, runs_b, pairs):
 
 
 def peak_resident_mb(command):
-    """Runs command; -> its peak resident memory in MB (getrusage of the child)."""
-    p = subprocess.Popen(PIN + command, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(p.pid, 0)
-    err = p.stderr.read().decode(errors="replace")
-    p.stderr.close()
-    if status != 0:
-        raise RuntimeError(f"{command} failed: {err}")
-    return usage.ru_maxrss / 1024.0  # kB on Linux
+    """Runs command; -> its peak resident memory in MB, as GNU time reports it. (A child's own
+    getrusage would not do: Linux carries the peak of the process that started it, this
+    Python's some 10 MB, over into the program it runs, so a smaller program reads as that.)"""
+    with tempfile.NamedTemporaryFile("r", suffix=".txt") as report:
+        r = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + PIN + command, cwd=ROOT,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if r.returncode != 0:
+            raise RuntimeError(f"{command} failed: {r.stderr.decode(errors='replace')}")
+        return int(report.read().split()[-1]) / 1024.0  # kB
 
 
 def memory_figures(modhost, scratch):
     """multi_osc_out8's eight outputs rendered for 1 s, 10 min and 1 h into a file that is a
-    link to /dev/null (so the disk holds nothing): the peak resident memory of each."""
+    link to /dev/null (so the disk holds nothing), and a wav: input of 10 s and 10 min played
+    into the same: the peak resident memory of each."""
     sink = os.path.join(scratch, "render.f32")
     if os.path.lexists(sink):
         os.remove(sink)
@@ -154,6 +156,18 @@ def memory_figures(modhost, scratch):
         t0 = time.time()
         mb = peak_resident_mb([modhost, "render", patch, "--seconds", seconds, "--out", sink])
         figures[seconds] = {"peak_resident_mb": mb, "wall_seconds": time.time() - t0}
+    # A wav: input is streamed (and resampled: the files are at 44.1 kHz, the render at 48):
+    # vol_add played through from a 10 s and from a 10 min file.
+    figures["wav_input"] = {}
+    for seconds in ("10", "600"):
+        tone = os.path.join(scratch, f"tone_{seconds}.wav")
+        subprocess.run(PIN + [modhost, "render", "vol_add", "--rate", "44100", "--pin", "Signal_In=sine:440:5",
+                              "--seconds", seconds, "--out", tone], cwd=ROOT, check=True)
+        t0 = time.time()
+        mb = peak_resident_mb([modhost, "render", "vol_add", "--pin", "Signal_In=wav:" + tone, "--seconds", seconds,
+                               "--out", sink])
+        figures["wav_input"][seconds] = {"peak_resident_mb": mb, "wall_seconds": time.time() - t0}
+        os.remove(tone)
     os.remove(sink)
     return figures
 
@@ -213,7 +227,8 @@ def main():
         finally:
             if wine:
                 wine.__exit__()
-        print("memory: multi_osc_out8 renders of 1 s, 10 min, 1 h ...", file=sys.stderr, flush=True)
+        print("memory: multi_osc_out8 renders of 1 s, 10 min, 1 h; wav: inputs of 10 s, 10 min ...", file=sys.stderr,
+              flush=True)
         memory = memory_figures(modhost, scratch)
 
     paths = [p for p, _, _ in found]

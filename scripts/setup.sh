@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libsndfile1-dev
           libsamplerate0-dev nlohmann-json3-dev libcli11-dev sox python3)
-# The peers the benchmarks time beside ours (bench/peers/): STK's library and the Faust compiler.
-packages+=(libstk-dev faust)
+# The peers the benchmarks time beside ours (bench/peers/): STK's library and the Faust compiler;
+# GNU time, which measures the memory of long renders.
+packages+=(libstk-dev faust time)
 packages+=("${ZR_EXTRA_PACKAGES[@]:-}")
 
 missing=()

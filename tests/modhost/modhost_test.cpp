@@ -344,7 +344,10 @@ TEST(ModhostStreams, AFolderRemovedDuringTheRenderStopsIt) {
     read << in.rdbuf();
     const std::string text = read.str();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << text;
-    EXPECT_NE(text.find("cannot write '" + out.string() + "': the file is gone"), std::string::npos) << text;
+    // Either file may be the one found gone first: the folder's removal takes one after the other.
+    const bool namesOne = text.find("cannot write '" + out.string() + "': the file is gone") != std::string::npos ||
+                          text.find("cannot write '" + (dir / "x.jsonl").string() + "': the file is gone") != std::string::npos;
+    EXPECT_TRUE(namesOne) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
