@@ -166,7 +166,7 @@ void Plugin::run(uint32_t frames) {
             const Route& route = layout_.inputs[r];
             const float* audio = route.audio >= 0 ? ports_[static_cast<size_t>(route.audio)] : nullptr;
             if (audio != nullptr) audio += done;
-            if (route.kind == Kind::Samples) inputs_->setSamples(route.pin, audio);
+            if (route.kind == Kind::Stream) inputs_->setSamples(route.pin, audio);
             else if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(route), audio);
             else inputs_->setList(route.pin, route.throughWorker && worker ? delivered_[r] : listValue(route));
         }

@@ -130,7 +130,7 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             audio.name = pin.name;
             audio.sideChain = !(isMainSignalName(pin.name) && !layout.hasMainInput);
             layout.hasMainInput = layout.hasMainInput || !audio.sideChain;
-            route.kind = host::ExternalInputs::Kind::Samples;
+            route.kind = host::ExternalInputs::Kind::Stream;
             route.audio = addPort(audio);
         } else if (pin.isAudio()) {
             Port control;

@@ -5,7 +5,9 @@
 // - A signal input (an audio input named "Signal_In", "In" or "Audio_In", or one whose name
 //   holds "Sync" or "Gate") is an optional audio input port only. The first of the first
 //   three names is the plug-in's main input; every other audio input port is a side chain,
-//   so that hosts do not feed a track's signal into it.
+//   so that hosts do not feed a track's signal into it. A signal input always streams (a
+//   track's silence is still part of the stream): the module keeps the timing it has with a
+//   streaming input in modhost, whatever the samples hold.
 // - Every other audio input is a setting a musician turns and may modulate: a control port in
 //   panel units (default and range from the pin's texts; without a range text -10..10, widened
 //   to hold the default) and an optional side-chain audio port "<symbol>_mod". The module
@@ -49,7 +51,7 @@ struct Port {
 // How one module input is fed from the ports.
 struct Route {
     int pin = 0;
-    host::ExternalInputs::Kind kind = host::ExternalInputs::Kind::Samples;
+    host::ExternalInputs::Kind kind = host::ExternalInputs::Kind::Stream;
     int control = -1;  // the control port's index, or -1
     int audio = -1;    // the audio port's index, or -1
     // Its status change allocates or frees memory (big_delay's Active), so a host's worker

@@ -41,7 +41,8 @@ struct HostBlocks {
 // each in a process of its own, compare it).
 
 // Modulations that never hold a value, silent at the first sample: the bridge reports them
-// static (their knob's value) until the second sample, then streaming.
+// static (their knob's value) until the second sample, then streaming. Signals stream from
+// the start.
 std::function<float(int64_t)> wobble(double amp, double rate, double phase) {
     return [=](int64_t t) {
         return t == 0 ? 0.0f : static_cast<float>(amp * std::sin(rate * static_cast<double>(t) + phase));
@@ -148,15 +149,14 @@ std::vector<std::vector<float>> reference(const Scene& s, const HostBlocks& hb, 
         if (control != nullptr)
             if (const Control* given = controlOf(control->symbol)) c = *given;
         host::InputPlan plan;
-        // A plug-in host hands over the knobs before any samples: a modulated input starts
-        // static at its knob's value (0 for a signal) and streams from its first sample that
-        // is not 0.
+        // A signal streams from the start, whatever it holds (silence where the scene feeds
+        // none). A plug-in host hands over the knobs before any samples: a modulated input
+        // starts static at its knob's value and streams from its first sample that is not 0.
         int64_t departs = 0;
         if (mod != nullptr)
             while (mod->samples(departs) == 0.0f && !std::signbit(mod->samples(departs))) ++departs;
-        if (r.kind == Kind::Samples) {
-            plan = {{0, host::Signal::constant(0.0f)}};
-            if (mod != nullptr) plan.push_back({departs, host::Signal::streaming(mod->samples)});
+        if (r.kind == Kind::Stream) {
+            plan = {{0, host::Signal::streaming(mod != nullptr ? mod->samples : [](int64_t) { return 0.0f; })}};
         } else if (mod != nullptr) {
             plan = {{0, host::Signal::constant(panel(c.initial))},
                     {departs, host::Signal::streaming([c, tl, f = mod->samples](int64_t t) {
