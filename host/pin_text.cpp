@@ -23,6 +23,8 @@ std::optional<double> parseNumber(const std::string& text) {
     return v;
 }
 
+float sampleValueOfPanel(double panelValue) { return static_cast<float>(panelValue / 10.0); }
+
 std::vector<ListEntry> parseListText(const std::string& list) {
     std::vector<ListEntry> entries;
     if (list.empty()) return entries;

@@ -59,6 +59,15 @@ def after(seconds, make_tone):
     return make
 
 
+def clicks(every):
+    """A one-sample click every `every` samples: each echo shows where the delay lands."""
+    def make(n, rate):
+        x = np.zeros(n, np.float32)
+        x[::every] = 0.5
+        return x
+    return make
+
+
 def pulses(period):
     """Sync pulses: low for the first half period, then high and low in turn. Each half is
     shorter than 64 samples: held longer, the bridge reports the input static."""
@@ -123,6 +132,12 @@ CASES = [
      {"in": gaps(0.5, 300, 0.5, 0.1)}, "fam", 2 * RATE),
     ("silence_first", "line_drop", {"active_time_s": 0.3, "drop_out_time_s": 0.1, "fade_time_s": 0.05},
      {"in": after(0.75, sine(0.5, 300))}, "fam", 2 * RATE),
+    # Decimals reach the module as modhost makes them of the same text: Delay_Time 0.01 in
+    # Time(s) echoes 480 samples late in both, not 479.
+    ("decimals", "big_delay", {"active": 1, "mode": 0, "delay_time": 0.01, "fbk_10": 3.3},
+     {"audio_in": clicks(2000)}, "fa"),
+    ("decimals", "line_drop", {"active_time_s": 0.0125, "drop_out_time_s": 0.07, "fade_time_s": 0.003,
+                               "drop_out_level_10_100": 2.675}, {"in": sine(0.5, 300)}, "fa"),
     # big_delay's Sleep Mode with a long silence in the track (20 ms of delay, half fed back):
     # its memory's time runs on through it, and the feedback tail below 1e-14 decays on.
     ("silences", "big_delay", {"active": 1, "time_mode": 1, "delay_time": 20.0, "fbk_10": 5.0,
@@ -135,8 +150,8 @@ def f32(v):
 
 
 def typed(v):
-    """A float32 value as text that parses back to exactly that value."""
-    return repr(float(f32(v)))
+    """A control's value as a user types it: both hosts get this text."""
+    return repr(v)
 
 
 class Plugin:

@@ -103,7 +103,7 @@ host::Signal parseSingle(const host::PinInfo& pin, const std::string& raw, const
         if (auto s = parseStream(text, what, clock)) return *s;
         std::optional<double> v = host::parseNumber(text);
         if (!v) throw host::Error(what + ": '" + text + "' is not a number or a stream");
-        return host::Signal::constant(static_cast<float>(*v / 10.0));  // panel units
+        return host::Signal::constant(host::sampleValueOfPanel(*v));
     }
     throw host::Error(what + ": this pin takes no value");
 }
