@@ -11,7 +11,9 @@
 // - Every other audio input is a setting a musician turns and may modulate: a control port in
 //   panel units (default and range from the pin's texts; without a range text -10..10, widened
 //   to hold the default) and an optional side-chain audio port "<symbol>_mod". The module
-//   sees the control's value / 10 plus the audio samples.
+//   sees the control's value / 10 plus the audio samples. A delay time that a "Time Mode"
+//   list counts in seconds, milliseconds or samples (big_delay's Delay_Time) runs to the
+//   longest delay in any of them, on a logarithmic scale (see port_layout.cpp).
 // - A list input is an integer control port with one scale point per entry (labels trimmed of
 //   blanks and tab runs), ranging from its lowest to its highest list value.
 // - Link pins (the bridge wires them to the host's table provider) and parameter pins
@@ -24,6 +26,7 @@
 #define LV2_PORT_LAYOUT_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +46,12 @@ struct Port {
     bool sideChain = false;    // audio inputs; every audio input is optional
     bool enumeration = false;  // integer control with scale points
     double defaultValue = 0.0;
-    double minimum = 0.0;
+    double minimum = 0.0;  // the bridge holds the control's value to minimum..maximum
     double maximum = 0.0;
+    // A logarithmic scale from this value (above 0) to maximum: the lower end the description
+    // states, since a host's logarithmic slider cannot start at 0. Values down to minimum
+    // still count.
+    std::optional<double> logarithmicFrom;
     std::vector<host::ListEntry> scalePoints;
 };
 

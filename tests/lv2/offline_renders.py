@@ -132,6 +132,14 @@ CASES = [
      {"in": gaps(0.5, 300, 0.5, 0.1)}, "fam", 2 * RATE),
     ("silence_first", "line_drop", {"active_time_s": 0.3, "drop_out_time_s": 0.1, "fade_time_s": 0.05},
      {"in": after(0.75, sine(0.5, 300))}, "fam", 2 * RATE),
+    # Delay_Time reaches the delays of every Time Mode, beyond the pin's 174: 500 ms, 500
+    # samples, and 8351.5 samples read interpolated (Modulated Time).
+    ("500ms", "big_delay", {"active": 1, "mode": 0, "time_mode": 1, "delay_time": 500.0, "fbk_10": 5.0},
+     {"audio_in": clicks(9000)}, "fa", RATE),
+    ("500samples", "big_delay", {"active": 1, "mode": 0, "time_mode": 2, "delay_time": 500.0, "fbk_10": 5.0},
+     {"audio_in": clicks(2000)}, "fa"),
+    ("long_interpolated", "big_delay", {"active": 1, "mode": 1, "time_mode": 2, "delay_time": 8351.5},
+     {"audio_in": sine(0.5, 300)}, "fa"),
     # Decimals reach the module as modhost makes them of the same text: Delay_Time 0.01 in
     # Time(s) echoes 480 samples late in both, not 479.
     ("decimals", "big_delay", {"active": 1, "mode": 0, "delay_time": 0.01, "fbk_10": 3.3},
