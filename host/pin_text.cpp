@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -24,6 +25,20 @@ std::optional<double> parseNumber(const std::string& text) {
 }
 
 float sampleValueOfPanel(double panelValue) { return static_cast<float>(panelValue / 10.0); }
+
+std::string numberText(double v) {
+    char buf[32];
+    // Whole numbers as they are written ("86400", not "8.64e+04"), up to 2^53.
+    if (v == std::floor(v) && std::fabs(v) <= 9007199254740992.0) {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return buf;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;  // 17 digits always read back (not a NaN)
+    }
+    return buf;
+}
 
 std::vector<ListEntry> parseListText(const std::string& list) {
     std::vector<ListEntry> entries;

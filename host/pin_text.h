@@ -33,6 +33,10 @@ std::optional<double> parseNumber(const std::string& text);
 // gives the same samples.
 float sampleValueOfPanel(double panelValue);
 
+// The shortest decimal text that reads back as `v` ("44100.5", "1e+308", "nan"): how a
+// number is shown in a message or handed on as text.
+std::string numberText(double v);
+
 }  // namespace host
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "host/error.h"
 #include "host/pin_text.h"
+#include "host/sample_rate.h"
 
 namespace bridge {
 
@@ -26,7 +27,6 @@ constexpr double kDefaultUpper = 10.0;
 // logarithmic scale from 0.001 (1 ms in Time(s); the finest step of the pin's default "1.000"),
 // so that one slider reaches a millisecond as well as 174 seconds. The bridge still takes 0
 // (no delay) from a host that passes values as typed.
-constexpr double kTopRateHz = 384000.0;  // bridge::Plugin::kMaxRate
 constexpr double kLogarithmicFrom = 0.001;
 
 bool countedInSamplesToo(const std::vector<host::PinInfo>& pins, const host::PinInfo& pin) {
@@ -162,7 +162,7 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             control.minimum = std::min(control.minimum, control.defaultValue);
             control.maximum = std::max(control.maximum, control.defaultValue);
             if (countedInSamplesToo(pins, pin)) {
-                control.maximum = std::max(pin.range->lower, pin.range->upper) * kTopRateHz;
+                control.maximum = std::max(pin.range->lower, pin.range->upper) * host::kHighestSampleRate;
                 control.logarithmicFrom = kLogarithmicFrom;
             }
             Port mod;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/sample_rate.h"
 #include "lv2/description.h"
-#include "lv2/plugin.h"
 #include "lv2/port_layout.h"
 
 namespace {
@@ -79,7 +79,7 @@ TEST(PortRule, ADelayTimeCountedInSamplesTooReachesTheLongestDelay) {
     const host::PinInfo out = pin(1, "Dly_Out", SE_DIR_OUT, SE_DT_FSAMPLE);
     const host::PinInfo modes = pin(2, "Time Mode", SE_DIR_IN, SE_DT_LIST, "0", "Time(s),Time(ms),Samples");
     const bridge::Port wide = bridge::layoutOf({time, out, modes}).ports[0];
-    EXPECT_EQ(wide.maximum, 174.0 * bridge::Plugin::kMaxRate);
+    EXPECT_EQ(wide.maximum, 174.0 * host::kHighestSampleRate);
     EXPECT_EQ(wide.minimum, 0.0);
     EXPECT_EQ(wide.logarithmicFrom, 0.001);
     const bridge::Port plain = bridge::layoutOf({time, out}).ports[0];
