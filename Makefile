@@ -1,5 +1,7 @@
-# The two commands of the README: `make demo` and `make test`. Both set up a fresh Debian
-# machine first (installing missing packages as root), then build.
+# The two commands of the README: `make demo` and `make test`. Every target first installs the
+# Debian packages it needs on a fresh machine (as root; anyone else is told which):
+# scripts/setup.sh GROUP... installs the build's own (compiler, CMake, the libraries the build
+# links) and each group's file in scripts/setup.d/ (the README's "What each target installs").
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -24,25 +26,32 @@ MAKEFLAGS  += --no-print-directory
 .PHONY: setup build build-asan build-tsan build-fuzz dll dist lv2 install-lv2 web play demo docs test \
         test-native test-asan test-tsan test-wine test-fuzz test-web fuzz bench bench-peers clean
 
-setup:
-	@scripts/setup.sh
+SETUP := scripts/setup.sh
 
-build: setup
+# Everything every target needs (what `make test` installs first).
+setup:
+	@$(SETUP) all
+
+build:
+	@$(SETUP)
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: setup
+build-asan:
+	@$(SETUP)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Only the deliverables and the threads test, under ThreadSanitizer.
-build-tsan: setup
+build-tsan:
+	@$(SETUP)
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_TSAN=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 
 # The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64, and
 # the installer packed from them with makensis.
-dll: setup
+dll:
+	@$(SETUP) wine installer
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
@@ -68,13 +77,15 @@ dist: dll lv2
 	@echo "$(WIN_BUILD)/zr-modules.lv2.tar.gz"
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
-build-fuzz: setup
+build-fuzz:
+	@$(SETUP) fuzz
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZR_FUZZ=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # The browser playground in $(WEB_DIR): the host library and every deliverable compiled to
 # WebAssembly with emscripten into one program, and a page per module that plays it.
-web: setup
+web:
+	@$(SETUP) web
 	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -90,9 +101,12 @@ demo: build
 # The module guide, a static site in build/docs/ (open build/docs/index.html): pins, sounds,
 # pictures and CPU figures, all made from the modules.
 docs: demo
+	@$(SETUP) docs
 	@/usr/bin/python3 docs/build_guide.py --build $(BUILD)
 
+# The real LV2 hosts and the guide in a browser are among its tests.
 test-native: build
+	@$(SETUP) lv2 docs browser
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
@@ -113,6 +127,7 @@ test-wine: build dll
 # The playground's build step on small objects, then its pages in headless Chromium, their
 # renders against the native modhost.
 test-web: build web
+	@$(SETUP) browser
 	@/usr/bin/python3 tests/web/test_localize_symbols.py
 	@/usr/bin/python3 tests/web/test_playground.py --site $(WEB_DIR) --modhost $(BUILD)/bin/modhost
 
@@ -127,17 +142,22 @@ test-fuzz: build-fuzz
 # `modhost validate` on every deliverable), the threads test under ThreadSanitizer, then the
 # Windows build against the Linux one and through the battery, then a short fuzz run of each
 # deliverable, then the browser playground against modhost.
-test: test-native test-asan test-tsan test-wine test-fuzz test-web
+test: setup test-native test-asan test-tsan test-wine test-fuzz test-web
 
 # One table: every routine (bench/scenarios/) on the Linux build (Google Benchmark and modhost
 # bench) and as a 32-bit DLL under Wine (modhost.exe bench), with denormal inputs, beside the
 # peers; then the targets and the memory of long renders. Figures in $(BUILD)/bench/figures.json.
+# The peers' packages are installed before the build, whose configuration looks for them.
 BENCH_REPEAT ?= 5
-bench: build dll
+bench:
+	@$(SETUP) peers
+	@$(MAKE) build dll
 	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --repeat $(BENCH_REPEAT)
 
 # Other projects' routines doing our modules' jobs (STK, Faust, a block memcpy), timed alike.
-bench-peers: build
+bench-peers:
+	@$(SETUP) peers
+	@$(MAKE) build
 	@$(BUILD)/bin/zr_bench_peers
 
 clean:

@@ -66,7 +66,7 @@ void ExternalInputs::setList(int pin, float value) { input(pin).listValue = valu
 
 void ExternalInputs::fill(Input& in, float* buffer, int32_t count) const {
     const float* a = in.samples;
-    if (in.kind == Kind::Samples) {
+    if (in.kind == Kind::Stream) {
         if (a != nullptr) std::memcpy(buffer, a, sizeof(float) * static_cast<size_t>(count));
         else std::fill(buffer, buffer + count, 0.0f);
         return;
@@ -90,9 +90,14 @@ void ExternalInputs::start(int64_t clock) {
         in.samples = nullptr;
         fill(in, instance_.buffer(in.pin), instance_.blockSize());
         in.samples = given;
+        if (in.kind == Kind::Stream) {
+            in.streaming = true;
+            instance_.reportStatus(in.pin, clock, SE_STATUS_STREAMING);
+            continue;
+        }
         in.streaming = false;
         in.staticBits = kZeroBits;
-        in.reportedBits = bitsOf(in.kind == Kind::Sum ? in.constant + 0.0f : 0.0f);
+        in.reportedBits = bitsOf(in.constant + 0.0f);
         in.heldBits = kZeroBits;
         in.heldCount = 0;
         instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF);
@@ -108,6 +113,8 @@ void ExternalInputs::watch(Input& in, int64_t clock, int32_t count) {
         instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF, in.listValue);
         return;
     }
+    if (in.kind == Kind::Stream) return;
+    // A sum from here on.
     const float* a = in.samples;
     // The run of equal samples that ends the block, carried across blocks.
     const uint32_t last = a != nullptr ? bitsOf(a[count - 1]) : kZeroBits;
@@ -119,9 +126,7 @@ void ExternalInputs::watch(Input& in, int64_t clock, int32_t count) {
     const bool whole = tail == count;
     in.heldCount = whole && last == in.heldBits ? std::min(in.heldCount, staticRun_ - count) + count : tail;
     in.heldBits = last;
-    auto sumOf = [&](uint32_t sampleBits) {
-        return in.kind == Kind::Sum ? in.constant + fromBits(sampleBits) : fromBits(sampleBits);
-    };
+    auto sumOf = [&](uint32_t sampleBits) { return in.constant + fromBits(sampleBits); };
 
     if (!in.streaming) {
         int32_t departs = -1;

@@ -1,17 +1,21 @@
 // Inputs of one instance fed from outside the host's own plans, such as a plug-in host's
 // ports, and the block rendering that goes with them. For every block the caller hands each
-// input what it carries (samples, a constant plus optional samples, or a list value); the
-// inputs then tell the instance their status changes from what they see, so that a module's
-// static paths and its sleep work as they do with planned inputs:
+// input what it carries (a stream's samples, a constant plus optional samples, or a list
+// value); the inputs then tell the instance their status changes, so that a module's static
+// paths and its sleep work as they do with planned inputs:
 //
+// - A stream (a signal such as a track's audio) reports streaming (2) from the start and never
+//   anything else, whatever its samples hold: its silence is still part of the stream, so a
+//   module keeps the timing it has with a streaming input in modhost (line_drop's cycle runs
+//   on through a track's silence instead of sleeping).
 // - A list input reports static (1) with its value when the value differs from the last one
 //   reported, at the start of the block.
-// - An audio input reports streaming (2) at the first sample that departs from the static
-//   value it last reported, and static (1) at the start of a block whose samples are all
-//   equal once they have held that value for at least staticRun() samples (a whole block of
-//   the module's, and never fewer than kMinStaticRun, so that short blocks cannot make a
-//   stream look static). A constant part that changes while the samples stay static reports
-//   the new sum static at once (a knob turned while nothing modulates it).
+// - A sum (a knob plus its modulation samples) reports streaming (2) at the first sample that
+//   departs from the static value it last reported, and static (1) at the start of a block
+//   whose samples are all equal once they have held that value for at least staticRun()
+//   samples (a whole block of the module's, and never fewer than kMinStaticRun, so that short
+//   blocks cannot make a stream look static). A constant part that changes while the samples
+//   stay static reports the new sum static at once (a knob turned while nothing modulates it).
 //
 // Values are compared bit for bit, so a NaN held still counts as static. Rendering allocates
 // nothing: the room for every input's state is taken when the inputs are added.
@@ -31,9 +35,9 @@ public:
 
     // How an input is fed.
     enum class Kind {
-        Samples,  // the samples as given (none: silence)
-        Sum,      // a constant plus the samples, if any: a knob and a modulation input
-        List      // a list value
+        Stream,  // the samples as given (none: silence), always streaming
+        Sum,     // a constant plus the samples, if any: a knob and a modulation input
+        List     // a list value
     };
 
     explicit ExternalInputs(Instance& instance);
@@ -51,8 +55,8 @@ public:
     void setList(int pin, float value);
 
     // Opens the instance and delivers every input's initial status at `clock` without
-    // rendering: audio inputs static at their constant (their samples are not known yet),
-    // list inputs with their value.
+    // rendering: streams streaming, sums static at their constant (their samples are not
+    // known yet), list inputs with their value.
     void start(int64_t clock);
     // Reports the status changes of the block at `clock` and renders it (count <= the
     // instance's block size).
@@ -67,7 +71,7 @@ public:
 private:
     struct Input {
         int pin = 0;
-        Kind kind = Kind::Samples;
+        Kind kind = Kind::Stream;
         float constant = 0.0f;
         const float* samples = nullptr;
         float listValue = 0.0f;

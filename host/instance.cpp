@@ -42,7 +42,7 @@ float PinInfo::defaultValue() const {
     std::optional<double> v = parseNumber(*defaultText);
     if (!v) return 0.0f;
     // Audio defaults are panel units: the sample value is a tenth.
-    return isAudio() ? static_cast<float>(*v / 10.0) : static_cast<float>(*v);
+    return isAudio() ? sampleValueOfPanel(*v) : static_cast<float>(*v);
 }
 
 // Every audio buffer starts on a 4096-byte page boundary (its storage holds a page more than

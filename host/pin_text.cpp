@@ -24,6 +24,8 @@ std::optional<double> parseNumber(const std::string& text) {
     return v;
 }
 
+float sampleValueOfPanel(double panelValue) { return static_cast<float>(panelValue / 10.0); }
+
 std::string numberText(double v) {
     char buf[32];
     // Whole numbers as they are written ("86400", not "8.64e+04"), up to 2^53.

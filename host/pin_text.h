@@ -27,6 +27,12 @@ std::optional<Range> parseRangeText(const std::string& range);
 // A whole-text decimal number (leading/trailing spaces allowed); nullopt otherwise.
 std::optional<double> parseNumber(const std::string& text);
 
+// A panel value (ten times the sample value) as the sample value a module receives: divided
+// by ten in double, rounded once to a float. modhost turns a typed number so, and the LV2
+// bridge a control's value (lv2/control_value.h), so that one number typed in either host
+// gives the same samples.
+float sampleValueOfPanel(double panelValue);
+
 // The shortest decimal text that reads back as `v` ("44100.5", "1e+308", "nan"): how a
 // number is shown in a message or handed on as text.
 std::string numberText(double v);

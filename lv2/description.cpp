@@ -20,6 +20,7 @@ const char* kPrefixes =
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix work:  <http://lv2plug.in/ns/ext/worker#> .\n";
 
@@ -130,8 +131,9 @@ std::string pluginTurtle(const PluginDescription& plugin) {
                 t << (e == 0 ? " ;\n        lv2:scalePoint " : " ,\n            ") << "[ rdfs:label "
                   << turtleString(p.scalePoints[e].text) << " ; rdf:value " << p.scalePoints[e].value << " ]";
         } else if (p.type == PortType::Control) {
+            if (p.logarithmicFrom) t << " ;\n        lv2:portProperty pprops:logarithmic";
             t << " ;\n        lv2:default " << turtleNumber(p.defaultValue);
-            t << " ;\n        lv2:minimum " << turtleNumber(p.minimum);
+            t << " ;\n        lv2:minimum " << turtleNumber(p.logarithmicFrom.value_or(p.minimum));
             t << " ;\n        lv2:maximum " << turtleNumber(p.maximum);
         }
         t << "\n    ]";

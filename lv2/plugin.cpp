@@ -40,7 +40,8 @@ Plugin::Plugin(std::shared_ptr<SharedHost> shared, const Deliverable& deliverabl
       blockSize_(features.blockLength > 0 ? features.blockLength : kDefaultBlock),
       features_(features),
       ports_(deliverable.layout.ports.size(), nullptr),
-      delivered_(deliverable.layout.inputs.size(), 0.0f) {
+      delivered_(deliverable.layout.inputs.size(), 0.0f),
+      controlValues_(deliverable.layout.inputs.size()) {
     makeModule();
 }
 
@@ -74,9 +75,11 @@ float Plugin::listValue(const Route& route) const {
     return std::round(controlValue(layout_.ports[static_cast<size_t>(route.control)]));
 }
 
-// Panel units: the module computes with a tenth of the control's value.
-float Plugin::constantOf(const Route& route) const {
-    return static_cast<float>(static_cast<double>(controlValue(layout_.ports[static_cast<size_t>(route.control)])) / 10.0);
+// Panel units: the module computes with a tenth of the control's value, taken as modhost
+// takes the same number typed (control_value.h).
+float Plugin::constantOf(size_t route) {
+    const Port& control = layout_.ports[static_cast<size_t>(layout_.inputs[route].control)];
+    return controlValues_[route].sampleValue(controlValue(control));
 }
 
 void Plugin::activate() {
@@ -85,7 +88,7 @@ void Plugin::activate() {
         if (started_) makeModule();
         for (size_t r = 0; r < layout_.inputs.size(); ++r) {
             const Route& route = layout_.inputs[r];
-            if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(route), nullptr);
+            if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(r), nullptr);
             if (route.kind == Kind::List) {
                 delivered_[r] = listValue(route);
                 inputs_->setList(route.pin, delivered_[r]);
@@ -167,8 +170,8 @@ void Plugin::run(uint32_t frames) {
             const Route& route = layout_.inputs[r];
             const float* audio = route.audio >= 0 ? ports_[static_cast<size_t>(route.audio)] : nullptr;
             if (audio != nullptr) audio += done;
-            if (route.kind == Kind::Samples) inputs_->setSamples(route.pin, audio);
-            else if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(route), audio);
+            if (route.kind == Kind::Stream) inputs_->setSamples(route.pin, audio);
+            else if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(r), audio);
             else inputs_->setList(route.pin, route.throughWorker && worker ? delivered_[r] : listValue(route));
         }
         inputs_->render(clock_, count);

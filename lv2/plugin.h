@@ -5,8 +5,8 @@
 //   length, or 64 samples when the host gives none; activate opens it and delivers every
 //   input's initial status (a fresh module on every activation after the first).
 // - run(n) splits the host's block into stretches of at most the module's block, hands each
-//   input its stretch (control / 10 plus the modulation samples, the signal, the list value
-//   rounded) and renders it; controls are clamped to their ranges, NaN reads as the default,
+//   input its stretch (control / 10, as modhost makes it of the number typed, plus the
+//   modulation samples; the signal; the list value rounded) and renders it; controls are clamped to their ranges, NaN reads as the default,
 //   a NULL port reads as its default or silence, a NULL output is skipped.
 // - An input whose status change allocates (big_delay's Active) goes to the host's worker:
 //   while the worker carries it out the module is not called and the outputs are silent.
@@ -25,6 +25,7 @@
 
 #include "host/external_inputs.h"
 #include "host/instance.h"
+#include "lv2/control_value.h"
 #include "lv2/host_features.h"
 #include "lv2/shared_host.h"
 
@@ -64,7 +65,7 @@ private:
     void makeModule();                       // under the lock
     float controlValue(const Port& port) const;
     float listValue(const Route& route) const;
-    float constantOf(const Route& route) const;
+    float constantOf(size_t route);
     bool handOverToWorker();                 // true while the worker has the module
     void silence(uint32_t from, uint32_t frames);
 
@@ -82,6 +83,7 @@ private:
     int64_t clock_ = 0;
     // The list value each worker input last received (the module holds it).
     std::vector<float> delivered_;
+    std::vector<ControlValue> controlValues_;  // per input; used by the settings
     bool workPending_ = false;
     std::atomic<bool> workDone_{false};
 };

@@ -8,6 +8,7 @@
 
 #include "host/error.h"
 #include "host/pin_text.h"
+#include "host/sample_rate.h"
 
 namespace bridge {
 
@@ -18,6 +19,23 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 // Without a range text a setting spans the panel's usual -10..10 V.
 constexpr double kDefaultLower = -10.0;
 constexpr double kDefaultUpper = 10.0;
+
+// A delay time that a "Time Mode" list counts in seconds, milliseconds or samples (big_delay's
+// Delay_Time): its pin range (0..174) holds seconds only, so that 500 ms or 500 samples could
+// not be set. The control runs to the longest delay of every mode, the range's top in seconds
+// at the highest rate the bridge serves counted in samples (174 s x 384 kHz = 66816000), on a
+// logarithmic scale from 0.001 (1 ms in Time(s); the finest step of the pin's default "1.000"),
+// so that one slider reaches a millisecond as well as 174 seconds. The bridge still takes 0
+// (no delay) from a host that passes values as typed.
+constexpr double kLogarithmicFrom = 0.001;
+
+bool countedInSamplesToo(const std::vector<host::PinInfo>& pins, const host::PinInfo& pin) {
+    if (!contains(pin.name, "Delay") || !pin.range) return false;
+    return std::any_of(pins.begin(), pins.end(), [](const host::PinInfo& p) {
+        return p.isList() && p.name == "Time Mode" &&
+               std::any_of(p.entries.begin(), p.entries.end(), [](const host::ListEntry& e) { return e.text == "Samples"; });
+    });
+}
 
 double defaultOf(const host::PinInfo& pin) {
     if (!pin.defaultText) return 0.0;
@@ -130,7 +148,7 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             audio.name = pin.name;
             audio.sideChain = !(isMainSignalName(pin.name) && !layout.hasMainInput);
             layout.hasMainInput = layout.hasMainInput || !audio.sideChain;
-            route.kind = host::ExternalInputs::Kind::Samples;
+            route.kind = host::ExternalInputs::Kind::Stream;
             route.audio = addPort(audio);
         } else if (pin.isAudio()) {
             Port control;
@@ -143,6 +161,10 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             control.maximum = pin.range ? std::max(pin.range->lower, pin.range->upper) : kDefaultUpper;
             control.minimum = std::min(control.minimum, control.defaultValue);
             control.maximum = std::max(control.maximum, control.defaultValue);
+            if (countedInSamplesToo(pins, pin)) {
+                control.maximum = std::max(pin.range->lower, pin.range->upper) * host::kHighestSampleRate;
+                control.logarithmicFrom = kLogarithmicFrom;
+            }
             Port mod;
             mod.type = PortType::AudioIn;
             mod.pin = pin.index;

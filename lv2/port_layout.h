@@ -5,11 +5,15 @@
 // - A signal input (an audio input named "Signal_In", "In" or "Audio_In", or one whose name
 //   holds "Sync" or "Gate") is an optional audio input port only. The first of the first
 //   three names is the plug-in's main input; every other audio input port is a side chain,
-//   so that hosts do not feed a track's signal into it.
+//   so that hosts do not feed a track's signal into it. A signal input always streams (a
+//   track's silence is still part of the stream): the module keeps the timing it has with a
+//   streaming input in modhost, whatever the samples hold.
 // - Every other audio input is a setting a musician turns and may modulate: a control port in
 //   panel units (default and range from the pin's texts; without a range text -10..10, widened
 //   to hold the default) and an optional side-chain audio port "<symbol>_mod". The module
-//   sees the control's value / 10 plus the audio samples.
+//   sees the control's value / 10 plus the audio samples. A delay time that a "Time Mode"
+//   list counts in seconds, milliseconds or samples (big_delay's Delay_Time) runs to the
+//   longest delay in any of them, on a logarithmic scale (see port_layout.cpp).
 // - A list input is an integer control port with one scale point per entry (labels trimmed of
 //   blanks and tab runs), ranging from its lowest to its highest list value.
 // - Link pins (the bridge wires them to the host's table provider) and parameter pins
@@ -22,6 +26,7 @@
 #define LV2_PORT_LAYOUT_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,15 +46,19 @@ struct Port {
     bool sideChain = false;    // audio inputs; every audio input is optional
     bool enumeration = false;  // integer control with scale points
     double defaultValue = 0.0;
-    double minimum = 0.0;
+    double minimum = 0.0;  // the bridge holds the control's value to minimum..maximum
     double maximum = 0.0;
+    // A logarithmic scale from this value (above 0) to maximum: the lower end the description
+    // states, since a host's logarithmic slider cannot start at 0. Values down to minimum
+    // still count.
+    std::optional<double> logarithmicFrom;
     std::vector<host::ListEntry> scalePoints;
 };
 
 // How one module input is fed from the ports.
 struct Route {
     int pin = 0;
-    host::ExternalInputs::Kind kind = host::ExternalInputs::Kind::Samples;
+    host::ExternalInputs::Kind kind = host::ExternalInputs::Kind::Stream;
     int control = -1;  // the control port's index, or -1
     int audio = -1;    // the audio port's index, or -1
     // Its status change allocates or frees memory (big_delay's Active), so a host's worker

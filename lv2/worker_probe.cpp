@@ -2,6 +2,7 @@
 
 #include "host/external_inputs.h"
 #include "host/host.h"
+#include "host/pin_text.h"
 
 namespace bridge {
 
@@ -12,7 +13,7 @@ constexpr int32_t kBlock = 64;
 
 void set(host::ExternalInputs& in, const Route& r, double panelOrListValue) {
     if (r.kind == host::ExternalInputs::Kind::List) in.setList(r.pin, static_cast<float>(panelOrListValue));
-    else if (r.kind == host::ExternalInputs::Kind::Sum) in.setSum(r.pin, static_cast<float>(panelOrListValue / 10.0), nullptr);
+    else if (r.kind == host::ExternalInputs::Kind::Sum) in.setSum(r.pin, host::sampleValueOfPanel(panelOrListValue), nullptr);
 }
 
 }  // namespace

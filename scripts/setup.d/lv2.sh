@@ -1,15 +1,14 @@
-# Sourced by scripts/setup.sh: what the LV2 bundle and its tests with real hosts need. lv2-dev
-# gives the headers and lv2_validate, whose schema checker is sordi's sord_validate; lilv-utils
-# gives lv2ls, lv2info and lv2apply; jackd2 gives jackd (dummy backend), jack_lsp and jack_rec;
-# ardour gives ardour7-lua; numpy and soundfile serve the tests' checks (Debian's python3).
-lv2_packages=(lv2-dev sordi lilv-utils lv2file jalv jackd2 ardour python3-numpy python3-soundfile)
-for p in "${lv2_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-    # jackd2 asks whether to allow real-time priority: no (the tests run JACK without it).
-    if [ "$p" = jackd2 ] && [ "$(id -u)" -eq 0 ]; then
-      echo "jackd2 jackd/tweak-rt-limits boolean false" | debconf-set-selections
-    fi
+# make test-native: the real LV2 hosts the bundle's tests run (the bundle itself builds with the
+# build's lv2-dev, which also gives lv2_validate). sordi gives lv2_validate's schema checker
+# sord_validate; lilv-utils gives lv2ls, lv2info and lv2apply; jackd2 gives jackd (dummy
+# backend), jack_lsp and jack_rec; ardour gives ardour7-lua; numpy and soundfile serve the
+# tests' checks (Debian's python3).
+packages+=(sordi lilv-utils lv2file jalv jackd2 ardour python3 python3-numpy python3-soundfile)
+
+# jackd2 asks whether to allow real-time priority: no (the tests run JACK without it).
+jackd_without_realtime() {
+  if [ "$(id -u)" -eq 0 ] && [[ " ${missing[*]} " == *" jackd2 "* ]]; then
+    echo "jackd2 jackd/tweak-rt-limits boolean false" | debconf-set-selections
   fi
-done
-unset lv2_packages p
+}
+hooks+=(jackd_without_realtime)

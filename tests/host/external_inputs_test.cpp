@@ -19,10 +19,12 @@ using Kind = ExternalInputs::Kind;
 
 // vol_add tells its input statuses through its output: it transmits streaming while
 // Signal_In or Level streams and static otherwise, at the clock of each input status change.
+// Signal_In is fed as a sum (a knob at 0 plus the samples) unless told otherwise.
 struct VolAdd {
-    explicit VolAdd(int32_t block = 64) : m(h, zrtest::deliverable("vol_add"), "m", 48000, block), in(m) {
+    explicit VolAdd(int32_t block = 64, Kind signalKind = Kind::Sum)
+        : m(h, zrtest::deliverable("vol_add"), "m", 48000, block), in(m) {
         m.setLog(&log);
-        in.add(m.pinIndex("Signal_In"), Kind::Samples);
+        in.add(m.pinIndex("Signal_In"), signalKind);
         in.add(m.pinIndex("Level: 10=100%"), Kind::Sum);
         in.add(m.pinIndex("Add"), Kind::Sum);
         in.add(m.pinIndex("Volume Mode"), Kind::List);
@@ -164,10 +166,29 @@ TEST(ExternalInputs, SilentInputSleeps) {
     EXPECT_TRUE(v.laterStatuses().empty());
 }
 
+// A stream streams from the start, through silence (given as samples or as none) and
+// movement alike: no status after the first, and the module never sleeps.
+TEST(ExternalInputs, AStreamStreamsWhateverItsSamplesHold) {
+    for (const bool none : {false, true}) {
+        VolAdd v(64, Kind::Stream);
+        v.start();
+        EXPECT_EQ(v.m.outputStatus(v.m.pinIndex("Out")), SE_STATUS_STREAMING);
+        std::vector<float> block(64);
+        for (int64_t t = 0; t < 4096; t += 64) {
+            for (int k = 0; k < 64; ++k) block[static_cast<size_t>(k)] = t >= 1024 && t < 1280 ? moving(t + k) : 0.0f;
+            v.in.setSamples(v.signal(), none && block[0] == 0.0f ? nullptr : block.data());
+            v.in.render(t, 64);
+        }
+        EXPECT_EQ(v.m.outputStatus(v.m.pinIndex("Out")), SE_STATUS_STREAMING) << none;
+        EXPECT_TRUE(v.laterStatuses().empty()) << none;
+        EXPECT_EQ(v.sleeps(), 0) << none;
+    }
+}
+
 TEST(ExternalInputs, RefusesPinsItCannotFeed) {
     VolAdd v;
-    EXPECT_THROW(v.in.add(v.m.pinIndex("Out"), Kind::Samples), host::Error);
-    EXPECT_THROW(v.in.add(v.signal(), Kind::Samples), host::Error);   // twice
+    EXPECT_THROW(v.in.add(v.m.pinIndex("Out"), Kind::Stream), host::Error);
+    EXPECT_THROW(v.in.add(v.signal(), Kind::Stream), host::Error);   // twice
     EXPECT_THROW(v.in.setSamples(99, nullptr), host::Error);
     EXPECT_THROW(v.m.setInput(v.signal(), host::constantPlan(1.0f)), host::Error);
     host::Host h;

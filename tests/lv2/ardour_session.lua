@@ -20,7 +20,8 @@ local plugins = {
 	{ "multi_osc4", { ["Active"] = 1 }, "sound" },
 	{ "multi_osc_out8", { ["Active"] = 1 }, "sound" },
 	{ "spectral_osc8", { ["Active"] = 1, ["Level 1"] = 5 }, "sound" },
-	{ "big_delay", { ["Active"] = 1, ["Delay_Time"] = 0.01 }, 0.5 },  -- through Ardour's worker
+	-- Active through Ardour's worker; 500 samples, beyond the pin's 174, kept in the session
+	{ "big_delay", { ["Active"] = 1, ["Time Mode"] = 2, ["Delay_Time"] = 500 }, 0.5 },
 	{ "line_drop", { ["Drop Out Level (10=100%)"] = 2.5 }, 0.5 },     -- still in its active phase
 }
 

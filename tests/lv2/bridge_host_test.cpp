@@ -59,13 +59,14 @@ TEST(BridgeWorker, BigDelayActiveGoesToTheWorkerAndTheModuleWaits) {
     // Without a worker the switch takes effect in the run that carries it: sound after the
     // delay. A worker that runs the job at once gives the same samples.
     const DelayRun none = switchOnBigDelay(Worker::None, 0);
-    EXPECT_NEAR(static_cast<double>(none.firstSound), 480.0, 1.0);  // the interpolated read leads by one
+    // 480.00002 samples, read interpolated: the first sample blends the step's two sides.
+    EXPECT_EQ(none.firstSound, 480);
     EXPECT_EQ(switchOnBigDelay(Worker::Immediate, 0).out, none.out);
     // A worker that takes four blocks: silence meanwhile, and the module, not called during
     // them, starts its delay line when the worker is done.
     const DelayRun late = switchOnBigDelay(Worker::Deferred, 3);
     EXPECT_EQ(late.firstSound, none.firstSound + 4 * 64);
-    for (size_t k = 640 + 4 * 64 + 480; k < late.out.size(); ++k) ASSERT_EQ(late.out[k], 0.5f) << k;
+    for (size_t k = 640 + 4 * 64 + 481; k < late.out.size(); ++k) ASSERT_EQ(late.out[k], 0.5f) << k;
 }
 
 TEST(BridgeWorker, OnlyInputsThatAllocateGoThroughIt) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pin_text.h"
 #include "tests/lv2/lv2_rig.h"
 #include "tests/support/module_test.h"
 
@@ -15,10 +16,11 @@ namespace {
 
 using Kind = host::ExternalInputs::Kind;
 
+// A control's values as a user types them; the port holds the float nearest each.
 struct Control {
     std::string symbol;
-    float initial;
-    std::vector<std::pair<int64_t, float>> changes;  // (from about this clock, value)
+    double initial;
+    std::vector<std::pair<int64_t, double>> changes;  // (from about this clock, value)
 };
 struct Mod {
     std::string symbol;
@@ -41,7 +43,8 @@ struct HostBlocks {
 // each in a process of its own, compare it).
 
 // Modulations that never hold a value, silent at the first sample: the bridge reports them
-// static (their knob's value) until the second sample, then streaming.
+// static (their knob's value) until the second sample, then streaming. Signals stream from
+// the start.
 std::function<float(int64_t)> wobble(double amp, double rate, double phase) {
     return [=](int64_t t) {
         return t == 0 ? 0.0f : static_cast<float>(amp * std::sin(rate * static_cast<double>(t) + phase));
@@ -53,30 +56,30 @@ float pulses(int64_t t) { return ((t + 25) % 50) < 25 ? 1.0f : 0.0f; }
 std::vector<Scene> scenes() {
     return {
         {"vol_add",
-         {{"level_10_100", 5.0f, {}}, {"add", 0.0f, {{3000, 1.5f}}}, {"volume_mode", 0, {{5000, 1}}}},
+         {{"level_10_100", 5.0, {}}, {"add", 0.0, {{3000, 1.5}}}, {"volume_mode", 0, {{5000, 1}}}},
          {{"signal_in", wobble(0.5, 0.01, 0.3)}, {"level_10_100_mod", wobble(0.05, 0.002, 0.1)}}},
         {"audio_osc_a",
          {{"active", 1, {}}, {"waveform_a", 1, {{4000, 5}}}, {"waveform_b", 6, {}}, {"wave_mode", 3, {{7000, 8}}},
-          {"phase_mix_width_depth_10", 2.0f, {}}},
+          {"phase_mix_width_depth_10", 2.0, {}}},
          {{"pitch_mod", wobble(0.05, 0.003, 0.2)}, {"sync", pulses}}},
         {"multi_osc4",
          {{"active", 1, {}}, {"active_waves", 3, {}}, {"waveform_2", 5, {{6000, 12}}},
-          {"level_2", 6.0f, {}}, {"level_3", 3.0f, {}}},
+          {"level_2", 6.0, {}}, {"level_3", 3.0, {}}},
          {{"root_pitch_mod", wobble(0.04, 0.001, 0.5)}, {"phase_pw_2_mod", wobble(0.3, 0.02, 0.0)}}},
         {"multi_osc_out8",
-         {{"active", 1, {}}, {"active_waves", 8, {}}, {"waveform_8", 7, {{5000, 15}}}, {"level_5", 7.0f, {}}},
+         {{"active", 1, {}}, {"active_waves", 8, {}}, {"waveform_8", 7, {{5000, 15}}}, {"level_5", 7.0, {}}},
          {{"root_pitch_mod", wobble(0.04, 0.001, 0.5)}, {"tuning_3_mod", wobble(0.02, 0.004, 0.7)}}},
         {"spectral_osc8",
-         {{"active", 1, {}}, {"level_1", 5.0f, {}}, {"level_2", 2.5f, {}}, {"sound_quality", 0, {{4500, 1}}},
+         {{"active", 1, {}}, {"level_1", 5.0, {}}, {"level_2", 2.5, {}}, {"sound_quality", 0, {{4500, 1}}},
           {"active_harmonics", 5, {{8000, 2}}}},
          {{"pitch_mod", wobble(0.05, 0.003, 0.2)}, {"level_4_mod", wobble(0.3, 0.01, 0.4)}, {"sync", pulses}}},
         {"big_delay",
-         {{"active", 1, {}}, {"delay_time", 0.04f, {}}, {"fbk_10", 4.0f, {{6000, -3.0f}}}, {"mode", 1, {{9000, 0}}},
-          {"damping_0_10", 2.0f, {}}},
+         {{"active", 1, {}}, {"delay_time", 0.04, {}}, {"fbk_10", 4.0, {{6000, -3.0}}}, {"mode", 1, {{9000, 0}}},
+          {"damping_0_10", 2.0, {}}},
          {{"audio_in", wobble(0.5, 0.02, 0.1)}, {"delay_time_mod", wobble(0.002, 0.001, 0.3)}}},
         {"line_drop",
-         {{"active_time_s", 0.05f, {}}, {"drop_out_time_s", 0.04f, {{5000, 0.02f}}}, {"fade_time_s", 0.01f, {}},
-          {"drop_out_level_10_100", 2.0f, {}}},
+         {{"active_time_s", 0.05, {}}, {"drop_out_time_s", 0.04, {{5000, 0.02}}}, {"fade_time_s", 0.01, {}},
+          {"drop_out_level_10_100", 2.0, {}}},
          {{"in", wobble(0.5, 0.02, 0.1)}, {"drop_out_level_10_100_mod", wobble(0.05, 0.001, 0.9)}}},
     };
 }
@@ -117,14 +120,15 @@ Timeline timelineOf(const HostBlocks& hb, int64_t samples) {
     return tl;
 }
 
-float valueAt(const Control& c, const Timeline& tl, int64_t t) {
-    float v = c.initial;
+double valueAt(const Control& c, const Timeline& tl, int64_t t) {
+    double v = c.initial;
     for (const auto& [about, value] : c.changes)
         if (tl.effective(about) <= t) v = value;
     return v;
 }
 
-float panel(float control) { return static_cast<float>(static_cast<double>(control) / 10.0); }
+// A setting's sample value: what modhost makes of the number typed.
+float panel(double typed) { return host::sampleValueOfPanel(typed); }
 
 // Our own host with the inputs the bridge hands the module, block by block as the bridge
 // splits the host's runs.
@@ -144,19 +148,18 @@ std::vector<std::vector<float>> reference(const Scene& s, const HostBlocks& hb, 
     for (const bridge::Route& r : layout.inputs) {
         const bridge::Port* control = r.control >= 0 ? &layout.ports[static_cast<size_t>(r.control)] : nullptr;
         const Mod* mod = r.audio >= 0 ? modOf(layout.ports[static_cast<size_t>(r.audio)].symbol) : nullptr;
-        Control c{"", control ? static_cast<float>(control->defaultValue) : 0.0f, {}};
+        Control c{"", control ? control->defaultValue : 0.0, {}};
         if (control != nullptr)
             if (const Control* given = controlOf(control->symbol)) c = *given;
         host::InputPlan plan;
-        // A plug-in host hands over the knobs before any samples: a modulated input starts
-        // static at its knob's value (0 for a signal) and streams from its first sample that
-        // is not 0.
+        // A signal streams from the start, whatever it holds (silence where the scene feeds
+        // none). A plug-in host hands over the knobs before any samples: a modulated input
+        // starts static at its knob's value and streams from its first sample that is not 0.
         int64_t departs = 0;
         if (mod != nullptr)
             while (mod->samples(departs) == 0.0f && !std::signbit(mod->samples(departs))) ++departs;
-        if (r.kind == Kind::Samples) {
-            plan = {{0, host::Signal::constant(0.0f)}};
-            if (mod != nullptr) plan.push_back({departs, host::Signal::streaming(mod->samples)});
+        if (r.kind == Kind::Stream) {
+            plan = {{0, host::Signal::streaming(mod != nullptr ? mod->samples : [](int64_t) { return 0.0f; })}};
         } else if (mod != nullptr) {
             plan = {{0, host::Signal::constant(panel(c.initial))},
                     {departs, host::Signal::streaming([c, tl, f = mod->samples](int64_t t) {
@@ -164,9 +167,10 @@ std::vector<std::vector<float>> reference(const Scene& s, const HostBlocks& hb, 
                      })}};
         } else {
             const bool list = r.kind == Kind::List;
-            plan.push_back({0, host::Signal::constant(list ? c.initial : panel(c.initial))});
+            plan.push_back({0, host::Signal::constant(list ? static_cast<float>(c.initial) : panel(c.initial))});
             for (const auto& [about, value] : c.changes)
-                plan.push_back({tl.effective(about), host::Signal::constant(list ? value : panel(value))});
+                plan.push_back(
+                    {tl.effective(about), host::Signal::constant(list ? static_cast<float>(value) : panel(value))});
         }
         rig.module.setInput(r.pin, plan);
     }
@@ -188,13 +192,13 @@ std::vector<std::vector<float>> throughTheBridge(const Scene& s, const HostBlock
     lv2test::Plugin p(s.deliverable, 48000, hb.setup);
     EXPECT_TRUE(p.made());
     p.connectAll();
-    for (const Control& c : s.controls) p.control(c.symbol) = c.initial;
+    for (const Control& c : s.controls) p.control(c.symbol) = static_cast<float>(c.initial);
     p.activate();
     std::vector<std::vector<float>> out(p.layout().outputs.size());
     for (size_t k = 0; k < tl.runStarts.size(); ++k) {
         const int64_t t = tl.runStarts[k];
         const uint32_t n = tl.runLengths[k];
-        for (const Control& c : s.controls) p.control(c.symbol) = valueAt(c, tl, t);
+        for (const Control& c : s.controls) p.control(c.symbol) = static_cast<float>(valueAt(c, tl, t));
         for (const Mod& m : s.mods) {
             std::vector<float>& b = p.audio(m.symbol);
             for (uint32_t i = 0; i < n; ++i) b[i] = m.samples(t + i);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/sample_rate.h"
 #include "lv2/description.h"
 #include "lv2/port_layout.h"
 
@@ -67,6 +68,35 @@ TEST(PortRule, WhatEachPinBecomes) {
     ASSERT_EQ(l.inputs.size(), 5u);  // no route for the parameter or the link
     EXPECT_TRUE(l.hasMainInput);
     EXPECT_EQ(bridge::pluginClassOf(pins, l), "lv2:Plugin");
+}
+
+// A delay time counted in seconds, milliseconds or samples as a Time Mode list says: one
+// control for the longest delay of every mode, 174 s at the bridge's top rate in samples, on a
+// logarithmic scale that the description starts above 0; 0 itself still counts. Without such
+// a list the pin's range stays.
+TEST(PortRule, ADelayTimeCountedInSamplesTooReachesTheLongestDelay) {
+    const host::PinInfo time = pin(0, "Delay_Time", SE_DIR_IN, SE_DT_FSAMPLE, "1.000", "174,0,174,0");
+    const host::PinInfo out = pin(1, "Dly_Out", SE_DIR_OUT, SE_DT_FSAMPLE);
+    const host::PinInfo modes = pin(2, "Time Mode", SE_DIR_IN, SE_DT_LIST, "0", "Time(s),Time(ms),Samples");
+    const bridge::Port wide = bridge::layoutOf({time, out, modes}).ports[0];
+    EXPECT_EQ(wide.maximum, 174.0 * host::kHighestSampleRate);
+    EXPECT_EQ(wide.minimum, 0.0);
+    EXPECT_EQ(wide.logarithmicFrom, 0.001);
+    const bridge::Port plain = bridge::layoutOf({time, out}).ports[0];
+    EXPECT_EQ(plain.maximum, 174.0);
+    EXPECT_FALSE(plain.logarithmicFrom);
+
+    bridge::PluginDescription d;
+    d.deliverable = "delay";
+    d.identity.id1 = "Delay";
+    d.identity.about = "Ver:1.00";
+    d.pins = {time, out, modes};
+    d.layout = bridge::layoutOf(d.pins);
+    const std::string ttl = bridge::pluginTurtle(d);
+    EXPECT_NE(ttl.find("lv2:portProperty pprops:logarithmic ;\n        lv2:default 1.0 ;\n        "
+                       "lv2:minimum 0.001 ;\n        lv2:maximum 66816000.0"),
+              std::string::npos)
+        << ttl;
 }
 
 TEST(PortRule, TwoPinsOneSymbolIsRefused) {

@@ -12,10 +12,12 @@ the reference is `modhost render --block 64`, for the cases whose sound does not
 how a block is split into calls (not the multi-oscillators' drift, a block-accurate pitch or
 big_delay's Static Time).
 
-The inputs as the bridge hands them to the module: a setting's sample value is its control's
-value / 10 plus its modulation samples; a modulated input starts static at its control's
-value and streams from the first modulation sample that is not 0 (in modhost: a timeline of
-that value at 0 and the summed samples, as a WAV, from that sample on)."""
+The inputs as the bridge hands them to the module: a signal input streams from the start,
+whatever it holds (in modhost: the file's channel, `wav:FILE:CHANNEL`); a setting's sample
+value is its control's value / 10 plus its modulation samples; a modulated input starts static
+at its control's value and streams from the first modulation sample that is not 0 (in modhost:
+a timeline of that value at 0 and the summed samples, as a WAV, from that sample on). Both
+hosts get each control's value as the same decimal text, as a user types it."""
 
 import math
 import os
@@ -38,6 +40,34 @@ def sine(amp, hz):
     return lambda n, rate: (amp * np.sin(2 * np.pi * hz * np.arange(n) / rate)).astype(np.float32)
 
 
+def gaps(amp, hz, every, silence):
+    """A tone with `silence` seconds of silence at the end of every `every` seconds."""
+    def make(n, rate):
+        t = np.arange(n)
+        tone = sine(amp, hz)(n, rate)
+        tone[(t % int(every * rate)) >= int((every - silence) * rate)] = 0.0
+        return tone
+    return make
+
+
+def after(seconds, make_tone):
+    """Silence for `seconds`, then the tone."""
+    def make(n, rate):
+        tone = make_tone(n, rate)
+        tone[:int(seconds * rate)] = 0.0
+        return tone
+    return make
+
+
+def clicks(every):
+    """A one-sample click every `every` samples: each echo shows where the delay lands."""
+    def make(n, rate):
+        x = np.zeros(n, np.float32)
+        x[::every] = 0.5
+        return x
+    return make
+
+
 def pulses(period):
     """Sync pulses: low for the first half period, then high and low in turn. Each half is
     shorter than 64 samples: held longer, the bridge reports the input static."""
@@ -48,10 +78,11 @@ def pulses(period):
 
 
 # (name, deliverable, controls {symbol: value}, modulation {audio port symbol: generator},
-#  hosts: "f" lv2file, "a" lv2apply). Every deliverable has a case whose modulation streams
-# and one that sets lists. Cases whose sound depends on how blocks are split into calls (a
-# harmonic row or frequency limit chosen once per call, drift, big_delay's per-call delay
-# split) run through lv2file only.
+#  hosts: "f" lv2file, "a" lv2apply, "m" lv2file fed only the signal inputs (`-c 1:in`, the
+#  other audio ports left unconnected)[, samples]). Every deliverable has a case whose
+# modulation streams and one that sets lists. Cases whose sound depends on how blocks are
+# split into calls (a harmonic row or frequency limit chosen once per call, drift, big_delay's
+# per-call delay split) run through lv2file only.
 CASES = [
     ("modulated", "vol_add", {"level_10_100": 5.0},
      {"signal_in": sine(0.5, 220), "level_10_100_mod": sine(0.05, 3), "add_mod": sine(0.01, 50)}, "fa"),
@@ -96,6 +127,29 @@ CASES = [
      {"in": sine(0.5, 300), "drop_out_level_10_100_mod": sine(0.05, 2)}, "fa"),
     ("lists", "line_drop", {"active_time_s": 0.07, "drop_out_time_s": 0.1, "fade_time_s": 0.03,
                             "drop_out_level_10_100": 2.5}, {"in": sine(0.5, 300)}, "fa"),
+    # A track's silence is still a stream: the drops keep their rhythm through it.
+    ("silences", "line_drop", {"active_time_s": 0.3, "drop_out_time_s": 0.1, "fade_time_s": 0.05},
+     {"in": gaps(0.5, 300, 0.5, 0.1)}, "fam", 2 * RATE),
+    ("silence_first", "line_drop", {"active_time_s": 0.3, "drop_out_time_s": 0.1, "fade_time_s": 0.05},
+     {"in": after(0.75, sine(0.5, 300))}, "fam", 2 * RATE),
+    # Delay_Time reaches the delays of every Time Mode, beyond the pin's 174: 500 ms, 500
+    # samples, and 8351.5 samples read interpolated (Modulated Time).
+    ("500ms", "big_delay", {"active": 1, "mode": 0, "time_mode": 1, "delay_time": 500.0, "fbk_10": 5.0},
+     {"audio_in": clicks(9000)}, "fa", RATE),
+    ("500samples", "big_delay", {"active": 1, "mode": 0, "time_mode": 2, "delay_time": 500.0, "fbk_10": 5.0},
+     {"audio_in": clicks(2000)}, "fa"),
+    ("long_interpolated", "big_delay", {"active": 1, "mode": 1, "time_mode": 2, "delay_time": 8351.5},
+     {"audio_in": sine(0.5, 300)}, "fa"),
+    # Decimals reach the module as modhost makes them of the same text: Delay_Time 0.01 in
+    # Time(s) echoes 480 samples late in both, not 479.
+    ("decimals", "big_delay", {"active": 1, "mode": 0, "delay_time": 0.01, "fbk_10": 3.3},
+     {"audio_in": clicks(2000)}, "fa"),
+    ("decimals", "line_drop", {"active_time_s": 0.0125, "drop_out_time_s": 0.07, "fade_time_s": 0.003,
+                               "drop_out_level_10_100": 2.675}, {"in": sine(0.5, 300)}, "fa"),
+    # big_delay's Sleep Mode with a long silence in the track (20 ms of delay, half fed back):
+    # its memory's time runs on through it, and the feedback tail below 1e-14 decays on.
+    ("silences", "big_delay", {"active": 1, "time_mode": 1, "delay_time": 20.0, "fbk_10": 5.0,
+                               "sleep_mode": 1}, {"audio_in": gaps(0.5, 300, 1.7, 1.4)}, "fm", 2 * RATE),
 ]
 
 
@@ -103,9 +157,9 @@ def f32(v):
     return np.float32(v)
 
 
-def exact(v):
-    """A float32 value as text that parses back to exactly that value."""
-    return repr(float(f32(v)))
+def typed(v):
+    """A control's value as a user types it: both hosts get this text."""
+    return repr(v)
 
 
 class Plugin:
@@ -119,8 +173,14 @@ class Plugin:
         self.controls = [p for p in self.ports if h.kind_of(p) == "control"]
 
 
-def modhost_pins(plugin, controls, mods, workdir, rate, samples):
-    """--pin arguments for modhost: every input as the bridge hands it over."""
+def is_signal(plugin, port):
+    """A signal input port, not a setting's modulation."""
+    return not (port["symbol"].endswith("_mod") and port["symbol"][:-4] in plugin.by_symbol)
+
+
+def modhost_pins(plugin, controls, mods, source, workdir, rate, samples):
+    """--pin arguments for modhost: every input as the bridge hands it over. `source` is the
+    input file, one channel per audio input port."""
     pins = []
     for c in plugin.controls:
         value = controls.get(c["symbol"], c["default"])
@@ -129,17 +189,14 @@ def modhost_pins(plugin, controls, mods, workdir, rate, samples):
             continue
         mod = mods.get(c["symbol"] + "_mod")
         if mod is None:
-            pins.append(f"{c['name']}={exact(value)}")
+            pins.append(f"{c['name']}={typed(value)}")
             continue
         m = mod(samples, rate)
-        static = f32(float(f32(value)) / 10.0)
-        pins.append(timeline(c["name"], exact(value), static + m, m, workdir, rate))
-    for a in plugin.audio_in:
-        if a["symbol"].endswith("_mod") and a["symbol"][:-4] in plugin.by_symbol:
-            continue  # a setting's modulation, above
-        mod = mods.get(a["symbol"])
-        pins.append(f"{a['name']}=0" if mod is None else timeline(a["name"], "0", mod(samples, rate),
-                                                                mod(samples, rate), workdir, rate))
+        static = f32(float(typed(value)) / 10.0)
+        pins.append(timeline(c["name"], typed(value), static + m, m, workdir, rate))
+    for channel, a in enumerate(plugin.audio_in, 1):
+        if is_signal(plugin, a):
+            pins.append(f"{a['name']}=wav:{source}:{channel}")
     return pins
 
 
@@ -150,9 +207,10 @@ def timeline(name, static_text, values, modulation, workdir, rate):
     return f"{name}={static_text}@0,wav:{path}:1@{repr(departs / rate)}"
 
 
-def input_file(plugin, mods, path, rate, samples):
+def input_file(ports, mods, path, rate, samples):
+    """One channel per port, in port order: its generator's samples, or silence."""
     channels = [mods[a["symbol"]](samples, rate) if a["symbol"] in mods else np.zeros(samples, np.float32)
-                for a in plugin.audio_in]
+                for a in ports]
     sf.write(path, np.stack(channels, axis=1), rate, subtype="FLOAT")
 
 
@@ -180,42 +238,53 @@ def main():
     plugins = {}
     with tempfile.TemporaryDirectory() as home:
         env = h.clean_env(bundles, home)
-        for name, deliverable, controls, mods, hosts in CASES:
+        for name, deliverable, controls, mods, hosts, *length in CASES:
+            samples = length[0] if length else SAMPLES
             plugin = plugins.setdefault(deliverable, Plugin(deliverable, bundles))
             tag = f"{deliverable}-{name}"
             case_dir = os.path.join(workdir, tag)
             os.makedirs(case_dir, exist_ok=True)
             src = os.path.join(case_dir, "in.wav")
-            input_file(plugin, mods, src, RATE, SAMPLES)
+            input_file(plugin.audio_in, mods, src, RATE, samples)
             library = os.path.join(bundles, "zr-modules.lv2", deliverable + ".so")
             pins = []
-            for p in modhost_pins(plugin, controls, mods, case_dir, RATE, SAMPLES):
+            for p in modhost_pins(plugin, controls, mods, src, case_dir, RATE, samples):
                 pins += ["--pin", p]
             refs = {}
             for block in sorted(set(LV2FILE_BLOCKS + (DEFAULT_BLOCK,))):
                 refs[block] = os.path.join(case_dir, f"modhost-block{block}.wav")
                 rc, out, err = h.run([modhost, "render", library, "--rate", str(RATE), "--block", str(block),
-                                      "--samples", str(SAMPLES), "--out", refs[block]] + pins, env)
+                                      "--samples", str(samples), "--out", refs[block]] + pins, env)
                 if rc != 0:
                     faults.append(f"{tag}: modhost render failed ({rc}): {err.strip()}")
             print(f"{tag}:")
             settings = [(s, v) for s, v in controls.items()]
+            runs = []
             if "f" in hosts:
+                runs += [("lv2file", src, [])]
+            if "m" in hosts:
+                signals = [a for a in plugin.audio_in if is_signal(plugin, a)]
+                only = os.path.join(case_dir, "signals.wav")
+                input_file(signals, mods, only, RATE, samples)
+                runs += [("lv2file -c", only, [f"{k}:{a['symbol']}" for k, a in enumerate(signals, 1)])]
+            for label, source, connections in runs:
                 for block in LV2FILE_BLOCKS:
-                    got = os.path.join(case_dir, f"lv2file-b{block}.wav")
-                    cmd = ["lv2file", "--ignore-clipping", "-b", str(block), "-i", src, "-o", got]
+                    got = os.path.join(case_dir, f"{label.replace(' ', '')}-b{block}.wav")
+                    cmd = ["lv2file", "--ignore-clipping", "-b", str(block), "-i", source, "-o", got]
+                    for c in connections:
+                        cmd += ["-c", c]
                     for s, v in settings:
-                        cmd += ["-p", f"{s}:{exact(v)}"]
+                        cmd += ["-p", f"{s}:{typed(v)}"]
                     rc, out, err = h.run(cmd + [h.uri(deliverable)], env)
                     if rc != 0:
-                        faults.append(f"{tag}: lv2file -b {block} failed ({rc}): {(out + err).strip()[-400:]}")
+                        faults.append(f"{tag}: {label} -b {block} failed ({rc}): {(out + err).strip()[-400:]}")
                         continue
-                    compare(got, refs[block], f"{tag}: lv2file -b {block} / modhost --block {block}", faults)
+                    compare(got, refs[block], f"{tag}: {label} -b {block} / modhost --block {block}", faults)
             if "a" in hosts:
                 got = os.path.join(case_dir, "lv2apply.wav")
                 cmd = ["lv2apply", "-i", src, "-o", got]
                 for s, v in settings:
-                    cmd += ["-c", s, exact(v)]
+                    cmd += ["-c", s, typed(v)]
                 rc, out, err = h.run(cmd + [h.uri(deliverable)], env)
                 if rc != 0:
                     faults.append(f"{tag}: lv2apply failed ({rc}): {(out + err).strip()[-400:]}")

@@ -172,7 +172,7 @@ def main():
             return 1
     for tool in ("wine", "wineserver"):
         if shutil.which(tool) is None:
-            print(f"FAULT: {tool} is not installed (scripts/setup.sh installs it, as root)")
+            print(f"FAULT: {tool} is not installed (scripts/setup.sh wine installs it, as root)")
             return 1
 
     patches = patch_files(a.patterns)

@@ -45,14 +45,16 @@ double number(const std::string& text, const std::string& what) {
 // kLargestPanelValue (3.40282e39), shortened for a message.
 constexpr const char* kPanelSpan = "within +/-3.4e39 (panel units)";
 
-// A level in panel units as a sample value: a number whose tenth a float holds, so that no
-// sample becomes infinite (nor, further on, NaN).
-double level(const std::string& text, const std::string& what) {
+// A level in panel units: a number whose tenth a float holds, so that no sample becomes
+// infinite (nor, further on, NaN).
+double panelLevel(const std::string& text, const std::string& what) {
     std::optional<double> v = host::parseNumber(text);
     if (!v || !(std::fabs(*v) <= kLargestPanelValue))
         throw host::Error(what + ": '" + text + "' is not a finite number " + kPanelSpan);
-    return *v / 10.0;
+    return *v;
 }
+// ... as a sample value, for a stream's arithmetic in double.
+double level(const std::string& text, const std::string& what) { return panelLevel(text, what) / 10.0; }
 
 // A wav: channel: "1" to the file's channel count (checked when the file opens).
 int channelNumber(const std::string& digits, const std::string& path) {
@@ -161,7 +163,7 @@ host::Signal parseSingle(const host::PinInfo& pin, const std::string& raw, const
     if (pin.isAudio()) {
         if (auto s = parseStream(text, what, clock)) return *s;
         if (!host::parseNumber(text)) throw host::Error(what + ": '" + text + "' is not a number or a stream");
-        return host::Signal::constant(static_cast<float>(level(text, what)));
+        return host::Signal::constant(host::sampleValueOfPanel(panelLevel(text, what)));
     }
     throw host::Error(what + ": this pin takes no value");
 }
