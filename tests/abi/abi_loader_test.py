@@ -26,9 +26,9 @@ TIMEOUT_S = 300
 # Each case: modules in order (name, deliverable, pin values as `modhost render --pin` takes
 # them), link wires, and the render's set-up. Every case has a streaming input and, where the
 # module has lists, a list change inside a block; lengths end inside a block. The
-# multi-oscillators are fed by osc_link along a wire; their link pin is "none" for modhost,
-# so that no table provider of modhost's own fills the shared tables before osc_link does
-# (the loader has none): in both hosts osc_link's code fills them.
+# multi-oscillators are fed by osc_link along a wire. (modhost's own table provider fills the
+# shared tables before osc_link finds them, the loader has none and osc_link fills them: the
+# same recipes, so the same tables to the bit.)
 CASES = [
     {"name": "vol_add", "rate": 44100, "block": 100, "samples": 4000,
      "modules": [("m", "vol_add", {"Signal_In": "noise:5:3", "Level: 10=100%": "7@0,noise:4:9@0.01,3@0.03",
@@ -43,7 +43,7 @@ CASES = [
                                         "Waveform 2": "Pulse:Saw", "Waveform 3": "Triangle", "Waveform 4": "Cluster1",
                                         "Level 2": "7", "Level 3": "5", "Level 4": "3", "Analogue Drift Depth": "4",
                                         "Root Pitch": "5@0,noise:2:5@0.05", "Phase/PW 2": "noise:5:3",
-                                        "Limit Freq System": "A@0,B@0.0302", "ZR_Osc_Link": "none"})],
+                                        "Limit Freq System": "A@0,B@0.0302"})],
      "wires": [("link:ZR_Osc_Link", "osc:ZR_Osc_Link")]},
     {"name": "multi_osc_out8", "samples": 4000,
      "modules": [("link", "osc_link", {}),
@@ -51,8 +51,7 @@ CASES = [
                                             "Waveform 3": "Ramp", "Waveform 4": "Square", "Waveform 5": "Triangle",
                                             "Waveform 6": "Peak", "Waveform 7": "Octava", "Waveform 8": "Cluster2",
                                             "Level 2": "9", "Level 5": "4", "Level 8": "2", "Tuning 3": "noise:20:4",
-                                            "Sync": "0@0,noise:10:12@0.02", "Pitch/Tuning Mod Accuracy": "High@0,Low@0.0452",
-                                            "ZR_Osc_Link": "none"})],
+                                            "Sync": "0@0,noise:10:12@0.02", "Pitch/Tuning Mod Accuracy": "High@0,Low@0.0452"})],
      "wires": [("link:ZR_Osc_Link", "osc:ZR_Osc_Link")]},
     {"name": "spectral_osc8", "samples": 4000,
      "modules": [("osc", "spectral_osc8", {"Active": "ON", "Pitch": "5.5", "Level 1": "5", "Level 2": "noise:3:7",
@@ -113,7 +112,7 @@ def loader_arguments(case, dll):
     for a, b in case.get("wires", []):
         args += ["--wire", a, b]
     for name, _, pins in case["modules"]:
-        args += [x for pin, value in pins.items() if value != "none" for x in ("--pin", f"{name}:{pin}={value}")]
+        args += [x for pin, value in pins.items() for x in ("--pin", f"{name}:{pin}={value}")]
     return args
 
 
