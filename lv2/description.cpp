@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cctype>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/error.h"
 
@@ -21,7 +23,12 @@ const char* kPrefixes =
     "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
-    "@prefix work:  <http://lv2plug.in/ns/ext/worker#> .\n";
+    "@prefix work:  <http://lv2plug.in/ns/ext/worker#> .\n"
+    "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
+    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n";
 
 bool anyPinNamed(const std::vector<host::PinInfo>& pins, const char* part, bool inputsOnly) {
     return std::any_of(pins.begin(), pins.end(), [&](const host::PinInfo& p) {
@@ -29,7 +36,44 @@ bool anyPinNamed(const std::vector<host::PinInfo>& pins, const char* part, bool 
     });
 }
 
+// The panel's volts and the tens of percent of a level ("Level: 10=100%") are no units of
+// LV2's own: ours, defined in each description that uses them.
+const char* const kVoltUri = "urn:zr-modules:units#volt";
+const char* const kTensOfPercentUri = "urn:zr-modules:units#tens_of_percent";
+
+std::string unitUri(Unit unit) {
+    switch (unit) {
+    case Unit::Volt: return std::string("<") + kVoltUri + ">";
+    case Unit::TensOfPercent: return std::string("<") + kTensOfPercentUri + ">";
+    case Unit::Hertz: return "units:hz";
+    case Unit::Second: return "units:s";
+    case Unit::Semitone: return "units:semitone12TET";
+    case Unit::None: break;
+    }
+    return "";
+}
+
+std::string unitDefinitions(const Layout& layout) {
+    auto uses = [&](Unit u) {
+        return std::any_of(layout.ports.begin(), layout.ports.end(), [u](const Port& p) { return p.unit == u; });
+    };
+    std::string t;
+    if (uses(Unit::Volt))
+        t += std::string("\n<") + kVoltUri + ">\n    a units:Unit ;\n    rdfs:label \"volt\" ;\n"
+             "    units:symbol \"V\" ;\n    units:render \"%.3f V\" .\n";
+    // 10 is 100 %: a host that converts units shows it in percent.
+    if (uses(Unit::TensOfPercent))
+        t += std::string("\n<") + kTensOfPercentUri + ">\n    a units:Unit ;\n    rdfs:label \"tens of percent\" ;\n"
+             "    units:symbol \"x10 %\" ;\n    units:render \"%.2f x10 %%\" ;\n"
+             "    units:conversion [ units:to units:pc ; units:factor 10 ] .\n";
+    return t;
+}
+
 }  // namespace
+
+std::string groupUri(const std::string& deliverable, const Group& group) {
+    return pluginUri(deliverable) + "#" + group.symbol;
+}
 
 std::string pluginUri(const std::string& deliverable) { return std::string(kProjectUri) + ":" + deliverable; }
 
@@ -53,6 +97,7 @@ Version versionOf(const std::string& about) {
 }
 
 std::string pluginClassOf(const std::vector<host::PinInfo>& pins, const Layout& layout) {
+    if (layout.instrument.present()) return "lv2:InstrumentPlugin";
     if (!layout.hasMainInput) return anyPinNamed(pins, "Pitch", true) ? "lv2:OscillatorPlugin" : "lv2:GeneratorPlugin";
     if (anyPinNamed(pins, "Delay", false)) return "lv2:DelayPlugin";
     if (anyPinNamed(pins, "Level", true)) return "lv2:AmplifierPlugin";
@@ -99,9 +144,13 @@ std::string pluginTurtle(const PluginDescription& plugin) {
     t << "    lv2:project <" << kProjectUri << "> ;\n";
     t << "    lv2:minorVersion " << version.minor << " ;\n";
     t << "    lv2:microVersion " << version.micro << " ;\n";
+    // An instrument reads MIDI events by their URIDs: without a map it still plays, undriven.
+    const bool instrument = layout.instrument.present();
+    if (instrument) t << "    lv2:requiredFeature urid:map ;\n";
     t << "    lv2:optionalFeature ";
     if (!needsWorker(layout)) t << "lv2:hardRTCapable , ";
-    t << "opts:options , urid:map";
+    t << "opts:options";
+    if (!instrument) t << " , urid:map";
     if (needsWorker(layout)) t << " , work:schedule ;\n    lv2:extensionData work:interface";
     t << " ;\n";
     t << "    opts:supportedOption bufsz:nominalBlockLength , bufsz:maxBlockLength ;\n";
@@ -113,16 +162,27 @@ std::string pluginTurtle(const PluginDescription& plugin) {
         case PortType::AudioIn: t << "        a lv2:InputPort , lv2:AudioPort ;\n"; break;
         case PortType::AudioOut: t << "        a lv2:OutputPort , lv2:AudioPort ;\n"; break;
         case PortType::Control: t << "        a lv2:InputPort , lv2:ControlPort ;\n"; break;
+        case PortType::MidiIn:
+            t << "        a lv2:InputPort , atom:AtomPort ;\n"
+              << "        atom:bufferType atom:Sequence ;\n"
+              << "        atom:supports midi:MidiEvent ;\n";
+            break;
         }
         t << "        lv2:index " << p.index << " ;\n";
         t << "        lv2:symbol " << turtleString(p.symbol) << " ;\n";
         t << "        lv2:name " << turtleString(p.name);
-        if (p.type == PortType::AudioIn) {
-            t << " ;\n        lv2:portProperty lv2:connectionOptional";
-            if (p.sideChain) t << " , lv2:isSideChain";
+        std::vector<std::string> properties;
+        if (p.type == PortType::AudioIn || p.type == PortType::MidiIn) properties.push_back("lv2:connectionOptional");
+        if (p.sideChain) properties.push_back("lv2:isSideChain");
+        if (p.enumeration) {
+            properties.push_back("lv2:integer");
+            properties.push_back(p.toggled ? "lv2:toggled" : "lv2:enumeration");
         }
+        if (p.notOnGUI) properties.push_back("pprops:notOnGUI");
+        for (size_t k = 0; k < properties.size(); ++k)
+            t << (k == 0 ? " ;\n        lv2:portProperty " : " , ") << properties[k];
+        if (p.enables) t << " ;\n        lv2:designation lv2:enabled";
         if (p.type == PortType::Control && p.enumeration) {
-            t << " ;\n        lv2:portProperty lv2:integer , lv2:enumeration";
             t << " ;\n        lv2:default " << static_cast<long>(p.defaultValue);
             t << " ;\n        lv2:minimum " << static_cast<long>(p.minimum);
             t << " ;\n        lv2:maximum " << static_cast<long>(p.maximum);
@@ -133,10 +193,19 @@ std::string pluginTurtle(const PluginDescription& plugin) {
             t << " ;\n        lv2:default " << turtleNumber(p.defaultValue);
             t << " ;\n        lv2:minimum " << turtleNumber(p.minimum);
             t << " ;\n        lv2:maximum " << turtleNumber(p.maximum);
+            if (p.unit != Unit::None) t << " ;\n        units:unit " << unitUri(p.unit);
         }
+        if (p.group >= 0)
+            t << " ;\n        pg:group <" << groupUri(plugin.deliverable, layout.groups[static_cast<size_t>(p.group)]) << ">";
         t << "\n    ]";
     }
     t << " .\n";
+    for (const Group& g : layout.groups)
+        t << "\n<" << groupUri(plugin.deliverable, g) << ">\n"
+          << "    a pg:Group ;\n"
+          << "    lv2:symbol " << turtleString(g.symbol) << " ;\n"
+          << "    rdfs:label " << turtleString(g.label) << " .\n";
+    t << unitDefinitions(layout);
     return t.str();
 }
 

@@ -4,9 +4,10 @@
 // - URI: the project's URI and the deliverable's name ("urn:zr-modules:vol_add").
 // - doap:name: the module's first identity string; rdfs:comment: its about text.
 // - lv2:minorVersion / lv2:microVersion: the "Ver:MAJOR.MINOR" of the about text.
-// - Class: without a main input an oscillator (an input named "...Pitch...") or a
-//   generator; with one, a delay (a pin named "...Delay..."), an amplifier (a pin named
-//   "...Level..."), or a plain plug-in.
+// - Class: an instrument (instrument_ports.h); else without a main input an oscillator (an
+//   input named "...Pitch...") or a generator; with one, a delay (a pin named "...Delay..."),
+//   an amplifier (a pin named "...Level..."), or a plain plug-in.
+// - An instrument requires urid:map (its MIDI events are known by URID).
 // - lv2:hardRTCapable unless an input's status change has to go to the host's worker.
 #ifndef LV2_DESCRIPTION_H
 #define LV2_DESCRIPTION_H
@@ -24,6 +25,8 @@ inline constexpr const char* kProjectUri = "urn:zr-modules";
 inline constexpr const char* kBridgeBinary = "zr_lv2_bridge.so";
 
 std::string pluginUri(const std::string& deliverable);
+// A port group's URI: the plug-in's, with the group's symbol as fragment.
+std::string groupUri(const std::string& deliverable, const Group& group);
 
 struct Version {
     int minor = 0;

@@ -37,6 +37,12 @@ struct Setup {
     bool unfilledFeature = false;
 };
 
+// A MIDI message at a frame of the next run (any bytes: the tests send bad ones too).
+struct MidiMessage {
+    int64_t frame;
+    std::vector<uint8_t> bytes;
+};
+
 class Plugin {
 public:
     Plugin(const std::string& deliverable, double rate, Setup setup = {});
@@ -55,6 +61,9 @@ public:
     float& control(const std::string& symbol);
     // The storage of an audio port, at least `frames` long.
     std::vector<float>& audio(const std::string& symbol);
+    // The MIDI input's events for the next runs (until the next call), as a host's sequence.
+    // Room for 16384 short messages.
+    void midi(const std::vector<MidiMessage>& events);
 
     void activate();
     void deactivate();
@@ -77,6 +86,7 @@ private:
     bool active_ = false;
     std::vector<float> controls_;
     std::vector<std::vector<float>> buffers_;
+    std::vector<uint64_t> sequence_;  // 8-byte aligned, as atoms are
     // Room for the jobs made ready beforehand: scheduling, called from run(), allocates
     // nothing, as a host's worker ring does not.
     static constexpr size_t kJobBytes = 64;
