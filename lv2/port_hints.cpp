@@ -47,15 +47,20 @@ void addGroups(const std::vector<host::PinInfo>& pins, Layout& layout) {
     for (const host::PinInfo& pin : pins)
         if (auto n = numbered(pin.name)) numbersOf[n->first].insert(n->second);
     std::set<std::string> bases;
+    std::set<int> waves;
     for (const auto& [base, numbers] : numbersOf)
-        if (numbers.size() >= 2) bases.insert(base);
+        if (numbers.size() >= 2) {
+            bases.insert(base);
+            waves.insert(numbers.begin(), numbers.end());
+        }
     if (bases.empty()) return;
     const bool byNumber = bases.size() > 1;
     std::map<std::string, int> groupOf;  // group symbol -> index
     for (Port& port : layout.ports) {
         if (port.pin < 0) continue;
         const auto n = numbered(pins[static_cast<size_t>(port.pin)].name);
-        if (!n || bases.count(n->first) == 0) continue;
+        // By number, any pin of a wave's number joins it.
+        if (!n || (byNumber ? waves.count(n->second) == 0 : bases.count(n->first) == 0)) continue;
         const std::string label = byNumber ? "Wave " + std::to_string(n->second) : n->first + "s";
         const std::string symbol = symbolFor(label);
         auto [it, fresh] = groupOf.emplace(symbol, static_cast<int>(layout.groups.size()));

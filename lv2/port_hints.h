@@ -11,7 +11,8 @@
 //   as big_delay's Time Mode); every other setting shows the panel's volts. Lists have none.
 // - Groups: pins named "BASE N" (N a number) whose BASE comes with two numbers or more. With
 //   several such bases (the multi-oscillators' waveform, harmonics, level, tuning, phase and
-//   output of each wave) the pins of one number form the group "Wave N"; with one base
+//   output of each wave) the pins of one number form the group "Wave N" (with any other pin
+//   named with that number); with one base
 //   (spectral_osc8's levels) its pins form one group, "BASEs". A setting's "_mod" port is in
 //   its control's group.
 #ifndef LV2_PORT_HINTS_H
