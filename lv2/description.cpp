@@ -28,7 +28,8 @@ const char* kPrefixes =
     "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n";
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n";
 
 bool anyPinNamed(const std::vector<host::PinInfo>& pins, const char* part, bool inputsOnly) {
     return std::any_of(pins.begin(), pins.end(), [&](const host::PinInfo& p) {
@@ -70,6 +71,8 @@ std::string unitDefinitions(const Layout& layout) {
 }
 
 }  // namespace
+
+std::string presetsFileOf(const std::string& deliverable) { return deliverable + "-presets.ttl"; }
 
 std::string groupUri(const std::string& deliverable, const Group& group) {
     return pluginUri(deliverable) + "#" + group.symbol;
@@ -209,7 +212,8 @@ std::string pluginTurtle(const PluginDescription& plugin) {
     return t.str();
 }
 
-std::string manifestTurtle(const std::vector<PluginDescription>& plugins) {
+std::string manifestTurtle(const std::vector<PluginDescription>& plugins,
+                           const std::vector<PresetDescription>& presets) {
     std::ostringstream t;
     t << kPrefixes << "\n";
     // The maintainer belongs to the project, which every plug-in names with lv2:project.
@@ -217,11 +221,37 @@ std::string manifestTurtle(const std::vector<PluginDescription>& plugins) {
       << "    a doap:Project ;\n"
       << "    doap:name \"ZR modules\" ;\n"
       << "    doap:maintainer [ a foaf:Person ; foaf:name \"ZR\" ] .\n";
-    for (const PluginDescription& p : plugins)
+    for (const PluginDescription& p : plugins) {
+        const bool hasPresets = std::any_of(presets.begin(), presets.end(),
+                                            [&](const PresetDescription& s) { return s.deliverable == p.deliverable; });
         t << "\n<" << pluginUri(p.deliverable) << ">\n"
           << "    a lv2:Plugin ;\n"
           << "    lv2:binary <" << kBridgeBinary << "> ;\n"
-          << "    rdfs:seeAlso <" << p.deliverable << ".ttl> .\n";
+          << "    rdfs:seeAlso <" << p.deliverable << ".ttl>";
+        if (hasPresets) t << " , <" << presetsFileOf(p.deliverable) << ">";
+        t << " .\n";
+    }
+    for (const PresetDescription& p : presets)
+        t << "\n<" << p.uri << ">\n"
+          << "    a pset:Preset ;\n"
+          << "    lv2:appliesTo <" << pluginUri(p.deliverable) << "> ;\n"
+          << "    rdfs:seeAlso <" << presetsFileOf(p.deliverable) << "> .\n";
+    return t.str();
+}
+
+std::string presetsTurtle(const std::vector<PresetDescription>& presets) {
+    std::ostringstream t;
+    t << kPrefixes;
+    for (const PresetDescription& p : presets) {
+        t << "\n<" << p.uri << ">\n"
+          << "    a pset:Preset ;\n"
+          << "    lv2:appliesTo <" << pluginUri(p.deliverable) << "> ;\n"
+          << "    rdfs:label " << turtleString(p.label);
+        for (size_t k = 0; k < p.values.size(); ++k)
+            t << (k == 0 ? " ;\n    lv2:port " : " ,\n        ") << "[ lv2:symbol " << turtleString(p.values[k].first)
+              << " ; pset:value " << turtleNumber(p.values[k].second) << " ]";
+        t << " .\n";
+    }
     return t.str();
 }
 

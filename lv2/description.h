@@ -13,6 +13,7 @@
 #define LV2_DESCRIPTION_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/instance.h"
@@ -43,9 +44,26 @@ struct PluginDescription {
     Layout layout;  // with throughWorker set on the inputs that need the worker
 };
 
+// A preset of one plug-in: control values by port symbol.
+struct PresetDescription {
+    std::string uri;
+    std::string deliverable;
+    std::string label;
+    std::vector<std::pair<std::string, double>> values;
+};
+// The file of the bundle that holds a plug-in's presets: NAME-presets.ttl. The manifest names
+// it among the plug-in's own files, so that a host that reads the plug-in has its presets'
+// values too (jalv's "preset" command applies one only then).
+std::string presetsFileOf(const std::string& deliverable);
+
 bool needsWorker(const Layout& layout);
 std::string pluginTurtle(const PluginDescription& plugin);
-std::string manifestTurtle(const std::vector<PluginDescription>& plugins);
+// The manifest names every plug-in and every preset (with the plug-in it applies to), so
+// that hosts list the presets without reading their values.
+std::string manifestTurtle(const std::vector<PluginDescription>& plugins,
+                           const std::vector<PresetDescription>& presets);
+// The presets of one plug-in, as its presets file holds them.
+std::string presetsTurtle(const std::vector<PresetDescription>& presets);
 // A text as a Turtle string literal, quotes included.
 std::string turtleString(const std::string& text);
 // A number as a Turtle decimal or double literal.

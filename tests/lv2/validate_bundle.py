@@ -2,7 +2,8 @@
 """The bundle as LV2's own tools see it: lv2_validate (the schemas of lv2-dev) finds no error,
 lv2ls lists the seven plug-ins, lv2info reads each with every port, the class and features the
 descriptions promise (an instrument's MIDI input, its required URID map, its Active as the
-bypass switch), and the port symbols that stored sessions use are exactly those listed in
+bypass switch) and its presets (one per plug-in of each example patch, every instrument at
+least one), and the port symbols that stored sessions use are exactly those listed in
 port_symbols.txt (index, symbol and kind per plug-in). What hosts show of the ports (units,
 groups, switches), which lv2info does not print, is read through lilv by lilv_player.
 
@@ -11,6 +12,7 @@ groups, switches), which lv2info does not print, is read through lilv by lilv_pl
 --print-symbols prints the current list instead, for a deliberate change of the list."""
 
 import glob
+import json
 import os
 import sys
 import tempfile
@@ -64,12 +66,25 @@ HARD_RT = "http://lv2plug.in/ns/lv2core#hardRTCapable"
 SCHEDULE = "http://lv2plug.in/ns/ext/worker#schedule"
 INTERFACE = "http://lv2plug.in/ns/ext/worker#interface"
 WRAPPER_NOISE = "Skipping file /usr/lib/lv2/core.lv2/lv2core.doap.ttl"
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+def example_presets():
+    """The presets the example patches give, by plug-in: "EXAMPLE: MODULE" labels."""
+    presets = {name: set() for name in h.PLUGINS}
+    for path in glob.glob(os.path.join(EXAMPLES, "*.json")):
+        example = os.path.splitext(os.path.basename(path))[0]
+        for module, m in json.load(open(path))["modules"].items():
+            if m["library"] in presets:
+                presets[m["library"]].add(f"{example}: {module}")
+    return presets
 
 
 def validate(bundles, faults):
     ttl = sorted(glob.glob(os.path.join(bundles, "zr-modules.lv2", "*.ttl")))
-    if len(ttl) != len(h.PLUGINS) + 1:
-        faults.append(f"the bundle holds {len(ttl)} .ttl files, not {len(h.PLUGINS) + 1}")
+    # A description and a presets file per plug-in, and the manifest.
+    if len(ttl) != 2 * len(h.PLUGINS) + 1:
+        faults.append(f"the bundle holds {len(ttl)} .ttl files, not {2 * len(h.PLUGINS) + 1}")
     with tempfile.TemporaryDirectory() as home:
         rc, out, err = h.run(["lv2_validate", *ttl], h.clean_env(bundles, home), timeout=60)
     # Its exit status alone says nothing (a Turtle syntax error exits 0): read what it prints.
@@ -91,6 +106,7 @@ def listed(bundles, faults):
 
 def describe(bundles, faults):
     symbols = []
+    presets = example_presets()
     for name in h.PLUGINS:
         rc, info, err = h.lv2info(name, bundles)
         # lilv reports description faults on stderr and still exits 0.
@@ -103,6 +119,9 @@ def describe(bundles, faults):
         if info["class"] != CLASSES[name]:
             faults.append(f"{name}: class {info['class']}, not {CLASSES[name]}")
         instrument = name in h.INSTRUMENTS
+        if sorted(info["presets"]) != sorted(presets[name]) or (instrument and not info["presets"]):
+            faults.append(f"{name}: lv2info lists the presets {sorted(info['presets'])}, "
+                          f"the examples give {sorted(presets[name])}")
         if (URID_MAP in info["required"]) != instrument:
             faults.append(f"{name}: the URID map {'not ' if instrument else ''}required")
         midi = [p for p in ports if h.kind_of(p) == "midi-in"]
@@ -128,7 +147,7 @@ def describe(bundles, faults):
                         faults.append(f"{name} port {p['index']}: a list without integer values or scale points")
                     if any("\t" in label or label != label.strip() for label in p["scale"].values()):
                         faults.append(f"{name} port {p['index']}: a scale point label with blanks or tabs")
-        print(f"lv2info {name}: {info['class']}, {len(ports)} ports")
+        print(f"lv2info {name}: {info['class']}, {len(ports)} ports, {len(info['presets'])} presets")
     return symbols
 
 
