@@ -7,6 +7,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -56,6 +57,17 @@ const LV2_Descriptor* descriptor(const std::string& uri) {
         if (d == nullptr) return nullptr;
         if (uri == d->URI) return d;
     }
+}
+
+const std::vector<std::string>& pluginNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        const std::string prefix = uriOf("");
+        DescriptorFn entry = bridgeEntry();
+        for (uint32_t k = 0; const LV2_Descriptor* d = entry(k); ++k) out.push_back(std::string(d->URI).substr(prefix.size()));
+        return out;
+    }();
+    return names;
 }
 
 const bridge::Layout& layoutOf(const std::string& deliverable) {
@@ -140,7 +152,7 @@ float& Plugin::control(const std::string& symbol) { return controls_.at(port(sym
 
 std::vector<float>& Plugin::audio(const std::string& symbol) { return buffers_.at(port(symbol)); }
 
-void Plugin::midi(const std::vector<MidiMessage>& events) {
+void Plugin::midi(const std::vector<MidiMessage>& events, std::optional<uint32_t> claimedSize) {
     // Written in place, so that the port keeps its address: 16384 events of up to 8 bytes.
     sequence_.resize(16384 * 3 + 2, 0);
     auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(sequence_.data());
@@ -161,6 +173,7 @@ void Plugin::midi(const std::vector<MidiMessage>& events) {
         std::memcpy(e + 1, m.bytes.data(), size);
         seq->atom.size += static_cast<uint32_t>(sizeof(LV2_Atom_Event) + lv2_atom_pad_size(size));
     }
+    if (claimedSize) seq->atom.size = std::min(*claimedSize, capacity);
 }
 
 void Plugin::activate() {

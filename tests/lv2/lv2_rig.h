@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ std::string bundlePath();
 std::string uriOf(const std::string& deliverable);
 // The bridge's descriptor for a plug-in URI (null if it has none).
 const LV2_Descriptor* descriptor(const std::string& uri);
+// The deliverables the bridge offers as plug-ins, in its order.
+const std::vector<std::string>& pluginNames();
 // The port layout, as the bridge computes it from the module's pin table.
 const bridge::Layout& layoutOf(const std::string& deliverable);
 
@@ -62,8 +65,9 @@ public:
     // The storage of an audio port, at least `frames` long.
     std::vector<float>& audio(const std::string& symbol);
     // The MIDI input's events for the next runs (until the next call), as a host's sequence.
-    // Room for 16384 short messages.
-    void midi(const std::vector<MidiMessage>& events);
+    // Room for 16384 short messages. `claimedSize`, if given, replaces the size the sequence
+    // states (held to the buffer), as a faulty host may state it.
+    void midi(const std::vector<MidiMessage>& events, std::optional<uint32_t> claimedSize = std::nullopt);
 
     void activate();
     void deactivate();
