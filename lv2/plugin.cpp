@@ -88,9 +88,11 @@ float Plugin::listValue(const Route& route) const {
     return std::round(controlValue(layout_.ports[static_cast<size_t>(route.control)]));
 }
 
+double Plugin::panelValue(const Port& port) const { return controlValue(port); }
+
 // Panel units: the module computes with a tenth of the control's value.
 float Plugin::constantOf(const Route& route) const {
-    return static_cast<float>(static_cast<double>(controlValue(layout_.ports[static_cast<size_t>(route.control)])) / 10.0);
+    return static_cast<float>(panelValue(layout_.ports[static_cast<size_t>(route.control)]) / 10.0);
 }
 
 void Plugin::activate() {
@@ -173,7 +175,7 @@ Plugin::Keys Plugin::readKeys() const {
     const Instrument& i = layout_.instrument;
     Keys keys;
     const Route& pitch = layout_.inputs[static_cast<size_t>(i.pitchRoute)];
-    keys.panelVolts = controlValue(layout_.ports[static_cast<size_t>(pitch.control)]);
+    keys.panelVolts = panelValue(layout_.ports[static_cast<size_t>(pitch.control)]);
     keys.bendRange = controlValue(layout_.ports[static_cast<size_t>(i.bendRangePort)]);
     keys.channel = static_cast<int>(std::lround(controlValue(layout_.ports[static_cast<size_t>(i.channelPort)])));
     keys.gate = controlValue(layout_.ports[static_cast<size_t>(i.gatePort)]) > 0.5f;

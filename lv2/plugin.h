@@ -76,6 +76,9 @@ private:
     void makeModule();                       // under the lock
     float controlValue(const Port& port) const;
     float listValue(const Route& route) const;
+    // A setting's control as the panel value the module's input is made from: the one place
+    // both a knob's constant and the keyboard's pitch read it.
+    double panelValue(const Port& port) const;
     float constantOf(const Route& route) const;
     bool handOverToWorker();                 // true while the worker has the module
     void silence(uint32_t from, uint32_t frames);
