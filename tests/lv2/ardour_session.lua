@@ -119,6 +119,11 @@ elseif phase == "keys-create" then
 	check(plug:load_preset(preset), "load the preset '" .. label .. "'")
 	local index = parameters(proc)
 	check(ARDOUR.LuaAPI.get_processor_param(proc, index["Active"], true) == 1, "the preset switched Active on")
+	-- Ardour's bypass switch is Active: bypassed, the instrument is off.
+	proc:to_insert():enable(false)
+	check(ARDOUR.LuaAPI.get_processor_param(proc, index["Active"], true) == 0, "bypass switches Active off")
+	proc:to_insert():enable(true)
+	check(ARDOUR.LuaAPI.get_processor_param(proc, index["Active"], true) == 1, "enabled again, Active is on")
 	check(ARDOUR.LuaAPI.set_processor_param(proc, index["Gate"], 1), "Gate on")
 	check(Session:save_state("", false, false, false, false, false) == 0, "save_state")
 	close_session()

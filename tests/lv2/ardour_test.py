@@ -64,6 +64,7 @@ EXPORT_PRESET = """<?xml version="1.0" encoding="UTF-8"?>
 </ExportPreset>
 """
 ARDOUR_TICKS_PER_BEAT = 1920
+EXPORT_ATTEMPTS = 4
 
 
 def write_region(session, name):
@@ -146,11 +147,19 @@ def keys(bundles, workdir, env, faults):
     phases = [("keys-create", [KEYS_PRESET]),
               ("keys-play", [EXPORT_PRESET_ID, export, str(EXPORT_SECONDS), str(len(NOTES))])]
     for phase, extra in phases:
-        started = time.time()
-        rc, out, err = h.run(["ardour7-lua", script, phase, session, "zr"] + extra, env, timeout=120)
-        with open(os.path.join(workdir, f"{phase}.log"), "w") as f:
-            f.write(out + err)
-        print(f"ardour7-lua {phase}: exit {rc} in {time.time() - started:.1f} s")
+        # Ardour 7.3's export now and then frees a buffer twice as it ends (in
+        # ExportGraphBuilder::reset, with its own Reasonable Synth as often): a process that a
+        # signal ends there is run again, up to EXPORT_ATTEMPTS times.
+        for attempt in range(1, EXPORT_ATTEMPTS + 1):
+            started = time.time()
+            for stale in glob.glob(os.path.join(export, "*")):
+                os.remove(stale)
+            rc, out, err = h.run(["ardour7-lua", script, phase, session, "zr"] + extra, env, timeout=120)
+            with open(os.path.join(workdir, f"{phase}.log"), "w") as f:
+                f.write(out + err)
+            print(f"ardour7-lua {phase}: exit {rc} in {time.time() - started:.1f} s")
+            if not (phase == "keys-play" and -64 < rc < 0):
+                break
         if rc != 0 or f"PASS {phase}" not in out:
             lines = [line for line in out.splitlines() if re.match(r"^(Error|CHECK|\[ERROR\])", line)]
             faults.append(f"{phase} failed (exit {rc}): " + "\n".join(lines[-8:]) + err[-400:])
