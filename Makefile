@@ -40,7 +40,8 @@ build-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_TSAN=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 
-# The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64.
+# The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64, and
+# the installer packed from them with makensis.
 dll: setup
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
@@ -58,8 +59,9 @@ install-lv2: lv2
 	@cp -r $(BUILD)/lv2/zr-modules.lv2 "$(LV2_INSTALL_DIR)/"
 	@echo "installed $(LV2_INSTALL_DIR)/zr-modules.lv2"
 
-# The DLLs and a short installation text in one folder, $(WIN_BUILD)/dist, and beside it the
-# LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
+# The modules as NAME.sep (the DLLs under the name SynthEdit loads), the installer
+# zr-modules-setup.exe and a short installation text in one folder, $(WIN_BUILD)/dist, and
+# beside it the LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
 dist: dll lv2
 	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
 	@tar -C $(BUILD)/lv2 -czf $(WIN_BUILD)/zr-modules.lv2.tar.gz zr-modules.lv2
@@ -103,7 +105,8 @@ test-tsan: build-tsan
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The DLLs' export and import tables, the same patches rendered by the Linux build and by the
-# Windows build under Wine, and `modhost.exe validate` on every DLL under Wine.
+# Windows build under Wine, `modhost.exe validate` on every DLL under Wine, and the installer
+# and its uninstaller run under Wine.
 test-wine: build dll
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -6,6 +6,7 @@
 #include "frame/gui_module.h"
 #include "frame/identity.h"
 #include "kit/se_abi.h"
+#include "kit/x87_control.h"
 
 #if defined(_WIN32)
 #define FRAME_EXPORT extern "C" __declspec(dllexport)
@@ -16,16 +17,11 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 #define FRAME_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#if INTPTR_MAX == INT32_MAX
-static_assert(offsetof(SEModuleProperties, id1) == 0);
-static_assert(offsetof(SEModuleProperties, id2) == 4);
-static_assert(offsetof(SEModuleProperties, about) == 8);
-static_assert(offsetof(SEModuleProperties, flags) == 20);
-#endif
-
-FRAME_EXPORT void* makeModule(int32_t index, int32_t type, SEHostCallback hostCallback,
+FRAME_EXPORT void* SE_ENTRY makeModule(int32_t index, int32_t type, SEHostCallback hostCallback,
                               void* reserved) {
     if (index != 0) return nullptr;
+    // A module's construction may build tables (the pitch tables of the rate it starts with).
+    const X87ControlScope x87;
     if (type == 1) {
         SEModule_base* module = frame::createModule(hostCallback, reserved);
         return module != nullptr ? module->record() : nullptr;
@@ -37,12 +33,13 @@ FRAME_EXPORT void* makeModule(int32_t index, int32_t type, SEHostCallback hostCa
     return nullptr;
 }
 
-FRAME_EXPORT int32_t getModuleProperties(int32_t index, SEModuleProperties* properties) {
+FRAME_EXPORT int32_t SE_ENTRY getModuleProperties(int32_t index, SEModuleProperties* properties) {
     if (index != 0 || properties == nullptr) return 0;
     const frame::Identity& identity = frame::moduleIdentity();
-    properties->id1 = identity.id1;
-    properties->id2 = identity.id2;
+    // The two flags words at 12 and 16 stay as the host gave them.
+    properties->name = identity.id1;
+    properties->id = identity.id2;
     properties->about = identity.about;
-    properties->flags = identity.flags;
+    properties->interfaceVersion = identity.flags;
     return 1;
 }

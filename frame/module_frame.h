@@ -31,9 +31,9 @@ protected:
 
     // Installs a routine whose output cannot change from sample to sample and arms the sleep
     // countdown with the block size.
-    template <class Derived>
-    void setStaticProcessFunction(void (Derived::*function)(int32_t, int32_t)) {
-        setProcessFunction(function);
+    template <auto Routine>
+    void setStaticProcessFunction() {
+        setProcessFunction<Routine>();
         sleepCountdown = blockSize;
     }
 

@@ -86,12 +86,13 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
       name_(std::move(name)),
       sampleRate_(sampleRate),
       blockSize_(blockSize) {
-    void* made = library_->makeModule()(0, 1, &Instance::hostCallback, nullptr);
+    // The reserved pointer is the host's own: the record echoes it, and the callback finds
+    // the instance through it.
+    void* made = library_->makeModule()(0, 1, &Instance::hostCallback, this);
     if (made == nullptr) throw Error("library '" + library_->path() + "': makeModule(0, 1) returned null");
     record_ = static_cast<SEModuleRecord*>(made);
-    if (record_->magic != SE_RECORD_MAGIC)
-        throw Error("library '" + library_->path() + "': makeModule returned no module record");
-    record_->hostData = reinterpret_cast<intptr_t>(this);
+    if (record_->magic != SE_AUDIO_MAGIC || record_->version != SE_RECORD_VERSION || record_->reserved != this)
+        throw Error("library '" + library_->path() + "': makeModule returned no audio record");
     record_->dispatch(record_, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, sampleRate_);
     record_->dispatch(record_, SE_OP_SET_BLOCK_SIZE, 0, blockSize_, nullptr, 0.0f);
 
@@ -416,6 +417,7 @@ void Instance::takeDue(int64_t start, int64_t end) {
 
 void Instance::deliverDue(int64_t clock) {
     open();
+    blockStart_ = clock;
     takeDue(clock, clock + 1);
     for (const Pending& p : due_) {
         clock_ = p.clock;
@@ -426,8 +428,14 @@ void Instance::deliverDue(int64_t clock) {
 
 void Instance::renderBlock(int64_t start, int32_t count) {
     open();
+    blockStart_ = start;
     if (!started_) queueInitialStatuses(start);
     fillOwnInputs(start, count);
+    // Every audio pin's buffer address goes into its member before each block, as the host
+    // does: a module never keeps one from an earlier block.
+    for (const PinInfo& pin : pins_)
+        if (pin.isAudio() && pin.variable != nullptr)
+            *static_cast<float**>(pin.variable) = buffers_[static_cast<size_t>(pin.index)];
 
     const int64_t end = start + count;
     takeDue(start, end);
@@ -474,7 +482,7 @@ void Instance::callProcess(int32_t offset, int32_t count) {
     // Every block comes here: with nothing watching or timing the call, it is a plain jump
     // into the module (no frame of its own); the rest is the watched path.
     if (opened_ && meter_ == nullptr && currentObserver() == nullptr) {
-        record_->process(record_, offset, count);
+        record_->process(record_->object, offset, count);
         return;
     }
     callProcessWatched(offset, count);
@@ -485,10 +493,10 @@ void Instance::callProcessWatched(int32_t offset, int32_t count) {
     CallObserver* const observer = currentObserver();
     if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Process, -1, 0, offset, count);
     if (meter_ == nullptr) {
-        record_->process(record_, offset, count);
+        record_->process(record_->object, offset, count);
     } else {
         const uint64_t t0 = cycleStamp();
-        record_->process(record_, offset, count);
+        record_->process(record_->object, offset, count);
         meter_->called(count, cycleStamp() - t0);
     }
     if (observer != nullptr) observer->moduleEnds();
@@ -509,12 +517,11 @@ void Instance::deliver(const Pending& p, int32_t offset) {
     if (p.writeLink && info.variable != nullptr) *static_cast<intptr_t*>(info.variable) = p.linkValue;
     SEEvent e{};
     e.timeStamp = static_cast<int32_t>(static_cast<uint32_t>(clock_));
-    e.kind = 0;
-    e.index = p.pin;
-    e.value = p.status;
-    e.bufferOffset = offset;
+    e.eventType = SE_EVENT_PIN_STATUS;
+    e.intParam1 = p.status;
+    e.ptrParam = reinterpret_cast<void*>(static_cast<intptr_t>(p.pin));
     if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Status, p.pin, p.status, offset, 0);
-    record_->event(record_, &e);
+    record_->event(record_->object, &e);
     if (observer != nullptr) observer->moduleEnds();
 }
 
@@ -525,7 +532,7 @@ int64_t Instance::widenClock(int32_t clock32) const {
 
 intptr_t Instance::hostCallback(SEModuleRecord* record, int32_t request, intptr_t index,
                                 intptr_t value, void* pointer, float opt) {
-    auto* self = reinterpret_cast<Instance*>(record->hostData);
+    auto* self = static_cast<Instance*>(record->reserved);
     if (self == nullptr) return 0;
     const HostWork work;
     return self->answer(request, index, value, pointer, opt);
@@ -552,6 +559,10 @@ intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void*
         return index >= 0 && index < static_cast<intptr_t>(pins_.size()) && connected_[static_cast<size_t>(index)] ? 1 : 0;
     case SE_REQ_SAMPLE_CLOCK:
         return static_cast<intptr_t>(static_cast<int32_t>(static_cast<uint32_t>(clock_)));
+    case SE_REQ_BLOCK_START:
+        return static_cast<intptr_t>(static_cast<int32_t>(static_cast<uint32_t>(blockStart_)));
+    case SE_REQ_PIN_COUNT:
+        return static_cast<intptr_t>(pins_.size());
     case SE_REQ_SLEEP:
         sleeping_ = true;
         log(LogEvent::Kind::Sleep, clock_);

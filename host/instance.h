@@ -188,7 +188,7 @@ private:
         int pin;
     };
 
-    static intptr_t hostCallback(SEModuleRecord* record, int32_t request, intptr_t index,
+    static intptr_t SE_CDECL hostCallback(SEModuleRecord* record, int32_t request, intptr_t index,
                                  intptr_t value, void* pointer, float opt);
     intptr_t answer(int32_t request, intptr_t index, intptr_t value, void* pointer, float opt);
     int64_t widenClock(int32_t clock32) const;
@@ -226,6 +226,7 @@ private:
     std::vector<Pending> due_;
     uint64_t seq_ = 0;
     int64_t clock_ = 0;
+    int64_t blockStart_ = 0;  // the clock at position 0 of the buffers (request 8)
     bool sleeping_ = false;
     bool noSleep_ = false;
     bool started_ = false;

@@ -75,7 +75,7 @@ void Library::readIdentity() {
     if (getModuleProperties_(0, &properties) != 1)
         throw Error("library '" + path_ + "': getModuleProperties(0) did not answer 1");
     auto text = [](const char* s) { return s != nullptr ? std::string(s) : std::string(); };
-    identity_ = {text(properties.id1), text(properties.id2), text(properties.about), properties.flags};
+    identity_ = {text(properties.name), text(properties.id), text(properties.about), properties.interfaceVersion};
 }
 
 Library::~Library() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -21,6 +22,20 @@ std::optional<double> parseNumber(const std::string& text) {
     if (stop != s.c_str() + s.size() || s.empty()) return std::nullopt;
     if (s.find_first_of("xXpP") != std::string::npos) return std::nullopt;  // no hex forms
     return v;
+}
+
+std::string numberText(double v) {
+    char buf[32];
+    // Whole numbers as they are written ("86400", not "8.64e+04"), up to 2^53.
+    if (v == std::floor(v) && std::fabs(v) <= 9007199254740992.0) {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return buf;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;  // 17 digits always read back (not a NaN)
+    }
+    return buf;
 }
 
 std::vector<ListEntry> parseListText(const std::string& list) {

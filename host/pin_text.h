@@ -27,6 +27,10 @@ std::optional<Range> parseRangeText(const std::string& range);
 // A whole-text decimal number (leading/trailing spaces allowed); nullopt otherwise.
 std::optional<double> parseNumber(const std::string& text);
 
+// The shortest decimal text that reads back as `v` ("44100.5", "1e+308", "nan"): how a
+// number is shown in a message or handed on as text.
+std::string numberText(double v);
+
 }  // namespace host
 
 #endif

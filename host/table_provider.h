@@ -8,8 +8,6 @@
 #ifndef HOST_TABLE_PROVIDER_H
 #define HOST_TABLE_PROVIDER_H
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "wavetables/directory.h"
@@ -28,11 +26,11 @@ public:
 
     // The link's value: the directory's address as a pointer-sized integer (the directory's
     // entries are pointer-sized, so 32-bit in the Windows build).
-    intptr_t linkValue() const { return reinterpret_cast<intptr_t>(directory_.data()); }
-    const float* table(int waveform) const { return directory_.at(static_cast<std::size_t>(waveform)); }
+    intptr_t linkValue() const { return reinterpret_cast<intptr_t>(&directory_[0]); }
+    const float* table(int waveform) const { return directory_[waveform >= 0 && waveform < kEntries ? waveform : 0]; }
 
 private:
-    std::array<const float*, kEntries> directory_{};
+    const float* directory_[kEntries] = {};
 };
 
 }  // namespace host

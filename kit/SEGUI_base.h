@@ -1,4 +1,5 @@
-// Base of the GUI-side object: every GUI opcode does nothing and yields 0; opcode 1 destroys it.
+// Base of the GUI-side object: every GUI opcode does nothing and yields 0; opcode 1 destroys it
+// and yields 1.
 #ifndef KIT_SEGUI_BASE_H
 #define KIT_SEGUI_BASE_H
 
@@ -13,19 +14,16 @@ public:
     SEGUI_base(const SEGUI_base&) = delete;
     SEGUI_base& operator=(const SEGUI_base&) = delete;
 
-    SEModuleRecord* record() { return &record_; }
+    SEGuiRecord* record() { return &record_; }
     SEHostCallback hostCallback() const { return host_; }
-    void* reservedPointer() const { return reserved_; }
+    void* reservedPointer() const { return record_.reserved; }
     virtual intptr_t guiDispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
 
 private:
-    static intptr_t recordDispatch(SEModuleRecord*, int32_t, int32_t, intptr_t, void*, float);
-    static void recordProcess(SEModuleRecord*, int32_t, int32_t) {}
-    static void recordEvent(SEModuleRecord*, const SEEvent*) {}
+    static intptr_t SE_ENTRY recordDispatch(SEGuiRecord*, int32_t, int32_t, intptr_t, void*, float);
 
-    SEModuleRecord record_;
+    SEGuiRecord record_;
     SEHostCallback host_;
-    void* reserved_;
 };
 
 #endif

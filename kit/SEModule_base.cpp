@@ -2,30 +2,39 @@
 
 #include <cstring>
 
+#include "kit/x87_control.h"
+
 SEModule_base::SEModule_base(SEHostCallback hostCallback, void* reserved)
-    : record_{}, host_(hostCallback), reserved_(reserved) {
-    record_.magic = SE_RECORD_MAGIC;
+    : record_{}, host_(hostCallback) {
+    record_.magic = SE_AUDIO_MAGIC;
     record_.version = SE_RECORD_VERSION;
-    record_.dispatch = &SEModule_base::recordDispatch;
-    record_.process = &SEModule_base::recordProcess;
-    record_.event = &SEModule_base::recordEvent;
+    record_.reserved = reserved;
     record_.object = this;
+    record_.dispatch = &SEModule_base::recordDispatch;
+    record_.process = &processEntry<&SEModule_base::processNothing>;
+    record_.event = &SEModule_base::recordEvent;
+    debugAnswer_.one = 1;
+    debugAnswer_.processPointerSize = sizeof record_.process;
+    debugAnswer_.processPointerAddress = reinterpret_cast<intptr_t>(&record_.process);
+    debugAnswer_.abiVersion = 0;
 }
 
 void SEModule_base::destroy() { delete this; }
 
 void SEModule_base::onInputStatusChange(SEPin*) {}
 
-// Kind 0: store the status, tell the module, then a one-off change (1) becomes static (0).
+// A pin's status: store it, tell the module, then a one-off change (1) becomes static (0). An
+// event of another type than these, or naming no pin, is ignored.
 void SEModule_base::deliverEvent(const SEEvent* event) {
-    bufferOffset_ = event->bufferOffset;
-    if (event->kind == 0) {
-        SEPin* pin = getPin(event->index);
-        if (pin == nullptr) return;
-        pin->setStatus(event->value);
+    if (event == nullptr) return;
+    if (event->eventType == SE_EVENT_PIN_STATUS) {
+        const intptr_t index = reinterpret_cast<intptr_t>(event->ptrParam);
+        if (index < 0 || index >= static_cast<intptr_t>(pins_.size())) return;
+        SEPin* pin = &pins_[static_cast<size_t>(index)];
+        pin->setStatus(event->intParam1);
         onInputStatusChange(pin);
         if (pin->getStatus() == SE_STATUS_ONE_OFF) pin->setStatus(SE_STATUS_STATIC);
-    } else if (event->kind == 2) {
+    } else if (event->eventType == 2) {
         onEvent(event);
     }
 }
@@ -39,7 +48,7 @@ intptr_t SEModule_base::dispatch(int32_t opcode, int32_t index, intptr_t value, 
     case SE_OP_CLOSE_DESTROY:
         close();
         destroy();
-        return 0;
+        return 1;
     case SE_OP_SET_SAMPLE_RATE:
         setSampleRate(opt);
         return 0;
@@ -47,19 +56,26 @@ intptr_t SEModule_base::dispatch(int32_t opcode, int32_t index, intptr_t value, 
         setBlockSize(static_cast<int32_t>(value));
         return 0;
     case SE_OP_PIN_PROPERTIES:
-        return getPinProperties(index, static_cast<SEPinProperties*>(pointer)) ? 1 : 0;
+        return pointer != nullptr && getPinProperties(index, static_cast<SEPinProperties*>(pointer)) ? 1 : 0;
     case SE_OP_RESUME:
         onResume();
         if (index > 0) onResumeFollowUp(index);
         return 0;
+    case SE_OP_GUI_MESSAGE:
+        return onOpcode12(index, value, pointer, opt);
+    case SE_OP_DEBUG_QUERY:
+        return reinterpret_cast<intptr_t>(&debugAnswer_);
     default:
         return 0;
     }
 }
 
 // Declares the pins one index at a time, each into a freshly cleared record, and binds them.
+// The host's pin count only sizes the list: the declaration decides how many there are.
 void SEModule_base::open() {
     pins_.clear();
+    const intptr_t count = callHost(SE_REQ_PIN_COUNT, 0, 0, nullptr, 0.0f);
+    if (count > 0 && count <= 4096) pins_.reserve(static_cast<size_t>(count));
     for (int32_t index = 0;; ++index) {
         SEPinProperties properties;
         std::memset(&properties, 0, sizeof properties);
@@ -84,6 +100,15 @@ intptr_t SEModule_base::onOpcode12(int32_t, intptr_t, void*, float) { return 0; 
 
 int32_t SEModule_base::SampleClock() {
     return static_cast<int32_t>(callHost(SE_REQ_SAMPLE_CLOCK, 0, 0, nullptr, 0.0f));
+}
+
+int32_t SEModule_base::currentBufferOffset(int32_t pinIndex) {
+    const auto clock = static_cast<uint32_t>(callHost(SE_REQ_SAMPLE_CLOCK, 0, 0, nullptr, 0.0f));
+    const auto start = static_cast<uint32_t>(callHost(SE_REQ_BLOCK_START, pinIndex, 0, nullptr, 0.0f));
+    // The 32-bit clocks wrap: their difference is taken modulo 2^32.
+    const auto offset = static_cast<int32_t>(clock - start);
+    if (offset < 0) return 0;
+    return offset < blockSize_ ? offset : (blockSize_ > 0 ? blockSize_ - 1 : 0);
 }
 
 SEPin* SEModule_base::getPin(int32_t index) {
@@ -117,10 +142,9 @@ intptr_t SEModule_base::callHost(int32_t request, intptr_t index, intptr_t value
     return host_(&record_, request, index, value, pointer, opt);
 }
 
-void SEModule_base::setProcessFunctionBytes(Invoker invoker, const unsigned char* bytes) {
-    if (invoker == invoker_ && std::memcmp(bytes, function_, kFunctionBytes) == 0) return;
-    invoker_ = invoker;
-    std::memcpy(function_, bytes, kFunctionBytes);
+void SEModule_base::setProcessEntry(SEProcessFn entry) {
+    if (entry == nullptr || entry == record_.process) return;
+    record_.process = entry;
     callHost(SE_REQ_PROCESS_CHANGED, 0, 0, nullptr, 0.0f);
 }
 
@@ -128,16 +152,11 @@ void SEModule_base::processNothing(int32_t, int32_t) {}
 
 intptr_t SEModule_base::recordDispatch(SEModuleRecord* record, int32_t opcode, int32_t index,
                                        intptr_t value, void* pointer, float opt) {
+    const X87ControlScope x87;
     return static_cast<SEModule_base*>(record->object)->dispatch(opcode, index, value, pointer, opt);
 }
 
-void SEModule_base::recordProcess(SEModuleRecord* record, int32_t bufferOffset, int32_t sampleFrames) {
-    auto* self = static_cast<SEModule_base*>(record->object);
-    self->bufferOffset_ = bufferOffset;
-    if (self->invoker_ != nullptr) self->invoker_(self, self->function_, bufferOffset, sampleFrames);
-    else self->processNothing(bufferOffset, sampleFrames);
-}
-
-void SEModule_base::recordEvent(SEModuleRecord* record, const SEEvent* event) {
-    static_cast<SEModule_base*>(record->object)->deliverEvent(event);
+void SEModule_base::recordEvent(void* object, SEEvent* event) {
+    const X87ControlScope x87;
+    static_cast<SEModule_base*>(object)->deliverEvent(event);
 }

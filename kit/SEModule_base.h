@@ -1,11 +1,10 @@
-// Base of every audio module: owns the host-facing record, the pins, the process-function
-// slot and the requests to the host. The virtual operations keep the host interface's order.
+// Base of every audio module: owns the host-facing record, the pins, the current process
+// routine and the requests to the host. The virtual operations keep the host interface's order.
 #ifndef KIT_SEMODULE_BASE_H
 #define KIT_SEMODULE_BASE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "kit/SEPin.h"
@@ -13,11 +12,6 @@
 
 class SEModule_base {
 public:
-    // A process function: a member routine of the module rendering (buffer offset, sample
-    // count) of the current block. It is kept as the member pointer's bytes plus a typed
-    // invoker, so the routine is always called through the module's own class.
-    using Invoker = void (*)(SEModule_base* self, const unsigned char* function, int32_t, int32_t);
-
     SEModule_base(SEHostCallback hostCallback, void* reserved);
     virtual ~SEModule_base() = default;
     SEModule_base(const SEModule_base&) = delete;
@@ -55,47 +49,60 @@ public:
     // null) into *block and returns whether it is new (then the caller fills it).
     bool acquireSharedBlock(const char* name, float** block, int32_t floatCount, float rateTag);
     intptr_t callHost(int32_t request, intptr_t index, intptr_t value, void* pointer, float opt);
-    void* reservedPointer() const { return reserved_; }
+    void* reservedPointer() const { return record_.reserved; }
 
-    // Records the routine that renders audio; tells the host only when it changes.
-    template <class Derived>
-    void setProcessFunction(void (Derived::*function)(int32_t, int32_t)) {
-        static_assert(sizeof(function) <= kFunctionBytes);
-        unsigned char bytes[kFunctionBytes] = {};
-        std::memcpy(bytes, &function, sizeof function);
-        setProcessFunctionBytes(&invoke<Derived>, bytes);
+    // The position in the current block's buffers that the current sample clock names: the
+    // clock less the block's start (asked about `pinIndex`), held inside the block so that a
+    // pin's value is never read outside its buffer.
+    int32_t currentBufferOffset(int32_t pinIndex = 0);
+
+    // --- process routines ---
+    // The host calls the current routine straight through the record: each member routine
+    // (buffer offset, sample count) gets an entry of its own, so that the call lands in the
+    // routine with no dispatch of the kit's in between.
+    template <auto Routine>
+    static void SE_ENTRY processEntry(void* object, int32_t bufferOffset, int32_t sampleFrames) {
+        using Class = typename RoutineClass<decltype(Routine)>::type;
+        (static_cast<Class*>(static_cast<SEModule_base*>(object))->*Routine)(bufferOffset, sampleFrames);
+    }
+    // The entry of `routine`, chosen at run time among the constant `Routines` (a render loop
+    // that a sync wrapper may also call through a member pointer); null if it is none of them.
+    template <auto First, auto... Rest>
+    static SEProcessFn entryAmong(decltype(First) routine) {
+        SEProcessFn entry = routine == First ? &processEntry<First> : nullptr;
+        ((entry == nullptr && routine == Rest ? (entry = &processEntry<Rest>) : entry), ...);
+        return entry;
     }
 
-    // The position in the current block's buffers that "current sample clock" means.
-    int32_t currentBufferOffset() const { return bufferOffset_; }
+    // Installs the routine that renders audio; tells the host (request 22) only when it
+    // changes, after the record holds it.
+    template <auto Routine>
+    void setProcessFunction() {
+        setProcessEntry(&processEntry<Routine>);
+    }
+    // An entry from processEntry or entryAmong; null changes nothing.
+    void setProcessEntry(SEProcessFn entry);
 
-    // The default process function: renders nothing.
+    // The default process routine: renders nothing.
     void processNothing(int32_t bufferOffset, int32_t sampleFrames);
 
 private:
-    static constexpr size_t kFunctionBytes = 2 * sizeof(void*) + 8;
+    template <class T>
+    struct RoutineClass;
+    template <class C>
+    struct RoutineClass<void (C::*)(int32_t, int32_t)> {
+        using type = C;
+    };
 
-    template <class Derived>
-    static void invoke(SEModule_base* self, const unsigned char* bytes, int32_t offset, int32_t count) {
-        void (Derived::*function)(int32_t, int32_t);
-        std::memcpy(&function, bytes, sizeof function);
-        (static_cast<Derived*>(self)->*function)(offset, count);
-    }
-    void setProcessFunctionBytes(Invoker invoker, const unsigned char* bytes);
-
-    static intptr_t recordDispatch(SEModuleRecord*, int32_t, int32_t, intptr_t, void*, float);
-    static void recordProcess(SEModuleRecord*, int32_t, int32_t);
-    static void recordEvent(SEModuleRecord*, const SEEvent*);
+    static intptr_t SE_ENTRY recordDispatch(SEModuleRecord*, int32_t, int32_t, intptr_t, void*, float);
+    static void SE_ENTRY recordEvent(void* object, SEEvent* event);
 
     SEModuleRecord record_;
     SEHostCallback host_;
-    void* reserved_;
+    SEDebugAnswer debugAnswer_{};
     std::vector<SEPin> pins_;
-    Invoker invoker_ = nullptr;  // null: the default, which renders nothing
-    unsigned char function_[kFunctionBytes] = {};
     float sampleRate_ = 44100.0f;
     int32_t blockSize_ = 1024;
-    int32_t bufferOffset_ = 0;
 };
 
 #endif

@@ -12,7 +12,7 @@ SEPin::SEPin(SEModule_base* module, int32_t index, const SEPinProperties& proper
 float SEPin::getValue() const {
     if (datatype_ != SE_DT_FSAMPLE || variable_ == nullptr) return 0.0f;
     const float* buffer = *static_cast<float* const*>(variable_);
-    return buffer != nullptr ? buffer[module_->currentBufferOffset()] : 0.0f;
+    return buffer != nullptr ? buffer[module_->currentBufferOffset(index_)] : 0.0f;
 }
 
 bool SEPin::isConnected() const { return module_->isPinConnected(index_); }

@@ -21,7 +21,7 @@ public:
     bool isStreaming() const { return status_ == SE_STATUS_STREAMING; }
     void setStatus(int32_t status) { status_ = status; }
 
-    // For an audio pin: its buffer's sample at the current sample clock.
+    // For an audio pin: its buffer's sample at the current sample clock (less the block's start).
     float getValue() const;
 
     bool isConnected() const;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "host/sample_rate.h"
 #include "lv2/keyboard_pitch.h"
 
 namespace bridge {
@@ -22,9 +23,8 @@ constexpr double kFadeSeconds = 0.002;
 Plugin* Plugin::create(const char* deliverable, double rate, const char* bundlePath,
                        const LV2_Feature* const* features) {
     const HostFeatures hostFeatures = readFeatures(features);
-    if (!(rate >= kMinRate && rate <= kMaxRate)) {
-        const std::string text = std::to_string(rate);
-        logError(hostFeatures, "%s: the sample rate %s Hz is outside 8000..384000\n", deliverable, text.c_str());
+    if (const auto fault = host::sampleRateFault(rate)) {
+        logError(hostFeatures, "%s: %s\n", deliverable, fault->c_str());
         return nullptr;
     }
     if (bundlePath == nullptr) return nullptr;

@@ -43,11 +43,8 @@ class Plugin {
 public:
     // The block length when the host gives none (modhost's default).
     static constexpr int32_t kDefaultBlock = 64;
-    // The sample rates the modules' tables serve: big_delay holds its 174 s up to 384 kHz.
-    static constexpr double kMinRate = 8000.0;
-    static constexpr double kMaxRate = 384000.0;
-
-    // Null (after logging why) when the rate is not served or the module cannot be made.
+    // Null (after logging why) when the rate is none of our hosts' (host/sample_rate.h) or
+    // the module cannot be made.
     static Plugin* create(const char* deliverable, double rate, const char* bundlePath,
                           const LV2_Feature* const* features);
     ~Plugin();

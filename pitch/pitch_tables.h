@@ -1,7 +1,7 @@
 // The exponential pitch tables shared by every oscillator: pitch values (one volt per octave
 // from 13.75 Hz, one kilohertz per volt, or one hertz per volt) become phase increments in
 // cycles per sample, and "Oct" pitches a frequency to a tenth of a semitone for the harmonic
-// limit. One process-wide set per library, built for one sample rate at a time.
+// limit. One set per sample rate, shared by every instance of a library at that rate.
 #ifndef PITCH_PITCH_TABLES_H
 #define PITCH_PITCH_TABLES_H
 
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pitch/floor_split.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/floor_split.h"
+#include "dsp/whole_numbers.h"
 
 namespace pitch {
 
@@ -26,28 +26,23 @@ inline constexpr int kOctaveMin = -30;
 inline constexpr int kOctaveMax = 30;
 inline constexpr int kPitchFrequencyEntries = 7200;  // ten-cent steps, -30..+30 octaves
 
-// Process-wide values (one copy per library).
-extern double octaveBase;       // 13.75 / sample rate: the increment of 0 V in "Oct" mode
-extern StepPair stepTable[256];
+// What depends on the sample rate, made once per rate (tablesFor) and never rewritten.
+struct RateTables {
+    double octaveBase = 0.0;       // 13.75 / sample rate: the increment of 0 V in "Oct" mode
+    float kiloHertzFactor = 0.0f;  // 10000 / sample rate
+    float hertzFactor = 0.0f;      // 10 / sample rate
+    StepPair steps[256] = {};      // 2^(j/256) octaveBase, as linear segments
+};
+
+// The tables no rate changes, built with the first set of rate tables and never again.
 extern float octaveTable[kOctaveMax - kOctaveMin + 1];  // 2^k for octave k = -30..30
 extern float pitchFrequencyTable[kPitchFrequencyEntries];
-extern float kiloHertzFactor;   // 10000 / sample rate
-extern float hertzFactor;       // 10 / sample rate
-extern float tableSampleRate;   // the rate stepTable was last built for; 0 before
 
-// The one way a module (or a test) readies the tables for the rate it opens at: sets
-// octaveBase and the two linear factors, and rebuilds the tables only when the rate differs
-// from tableSampleRate, so that every instance shares the tables of the last rate opened.
-// Returns whether the tables were rebuilt. Opens on several threads may call it at once: it
-// holds a lock while it works (open only, never a process call), and at the rate the tables
-// already have it writes nothing, so instances rendering meanwhile read undisturbed.
-bool prepare(float sampleRate);
-
-// The steps of prepare: octaveBase and the two linear factors from the host's sample rate;
-// the frequency table; octaveTable and stepTable from the current octaveBase.
-void setSampleRate(float sampleRate);
-void buildPitchFrequencyTable();
-void buildPitchTables();
+// The one owner of the pitch tables: the set for `sampleRate`, made the first time any
+// instance (or test) asks for that rate and kept unchanged while the library is loaded, so
+// that instances at different rates in one process each read their own. An instance asks at
+// open and keeps the reference; asking locks and may allocate, never in a process call.
+const RateTables& tablesFor(float sampleRate);
 
 enum class Rounding { Floor, Nearest };
 
@@ -63,14 +58,14 @@ inline constexpr double kStepMinNearest = -7680.5;               // ties to even
 // (below kStepMinNearest, nearest rounding takes kStepMin itself)
 inline constexpr double kStepMaxNearest = 7935.5 - 0x1p-40;      // rounds to 7935
 
-// The "Oct" increment of pitch p, in cycles per sample.
+// The "Oct" increment of pitch p, in cycles per sample at the tables' rate.
 template <Rounding R>
-inline double octaveIncrement(float p) {
+inline double octaveIncrement(const RateTables& t, float p) {
     const double x = 2560.0 * static_cast<double>(p);
     int32_t i;
     double f;  // [0,1) after floor, [-0.5,0.5] after nearest
     if constexpr (R == Rounding::Floor) {
-        const FloorSplit<int32_t> s = floorSplit(x, kStepMin, kStepMaxFloor);
+        const dsp::FloorSplit<int32_t> s = dsp::floorSplit(x, kStepMin, kStepMaxFloor);
         i = s.index;
         f = s.fraction;
     } else {
@@ -78,21 +73,24 @@ inline double octaveIncrement(float p) {
         // floor; a select and a min, no branch.
         const double above = x >= kStepMinNearest ? x : kStepMin;
         const double clamped = std::min(above, kStepMaxNearest);
-        i = static_cast<int32_t>(nearestWhole(clamped));  // ties to even
+        i = static_cast<int32_t>(dsp::nearestWhole(clamped));  // ties to even
         f = clamped - i;
     }
-    const StepPair& s = stepTable[i & 255];
+    const StepPair& s = t.steps[i & 255];
     return (static_cast<double>(s.slope) * f + s.base) * octaveTable[(i >> 8) - kOctaveMin];
 }
 
-inline double octaveIncrement(float p, Rounding r) {
-    return r == Rounding::Floor ? octaveIncrement<Rounding::Floor>(p)
-                                : octaveIncrement<Rounding::Nearest>(p);
+inline double octaveIncrement(const RateTables& t, float p, Rounding r) {
+    return r == Rounding::Floor ? octaveIncrement<Rounding::Floor>(t, p)
+                                : octaveIncrement<Rounding::Nearest>(t, p);
 }
 
-// "Khz" and "Hz" increments: p times the mode's factor.
-inline double linearIncrement(float p, int mode) {
-    return static_cast<double>(p) * (mode == kKhz ? kiloHertzFactor : hertzFactor);
+// "Khz" and "Hz": the mode's factor, and the increment p times it.
+inline float linearFactor(const RateTables& t, int mode) {
+    return mode == kKhz ? t.kiloHertzFactor : t.hertzFactor;
+}
+inline double linearIncrement(const RateTables& t, float p, int mode) {
+    return static_cast<double>(p) * linearFactor(t, mode);
 }
 
 // The frequency in hertz the harmonic limit uses. "Oct": the table entry of the nearest tenth
@@ -102,7 +100,7 @@ inline double limitFrequency(float p, int mode) {
     if (mode == kKhz) return 10000.0 * p;
     double k = 1200.0 * static_cast<double>(p) + 3600.0;
     k = k >= 0.0 ? (k <= kPitchFrequencyEntries - 1 ? k : kPitchFrequencyEntries - 1) : 0.0;
-    return pitchFrequencyTable[static_cast<int32_t>(nearestWhole(k))];
+    return pitchFrequencyTable[static_cast<int32_t>(dsp::nearestWhole(k))];
 }
 
 }  // namespace pitch

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libsndfile1-dev
-          nlohmann-json3-dev libcli11-dev sox python3)
+          libsamplerate0-dev nlohmann-json3-dev libcli11-dev sox python3)
 # The peers the benchmarks time beside ours (bench/peers/): STK's library and the Faust compiler.
 packages+=(libstk-dev faust)
 packages+=("${ZR_EXTRA_PACKAGES[@]:-}")

@@ -1,5 +1,6 @@
 #include "validate/battery.h"
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -29,7 +30,17 @@ struct Check {
     std::string name;
     std::function<std::string()> run;
     double timeoutSeconds;
+    double budgetSeconds;  // the wall-clock time the check is given to spend, 0 for none
 };
+
+// What is left of the battery from check `next` on: each check's budget, and for every check
+// the mean time of those without a budget so far (negative before any has run).
+double secondsLeft(const std::vector<Check>& checks, size_t next, double meanSeconds) {
+    if (meanSeconds < 0) return -1;
+    double left = 0;
+    for (size_t k = next; k < checks.size(); ++k) left += checks[k].budgetSeconds + meanSeconds;
+    return left;
+}
 
 }  // namespace
 
@@ -44,8 +55,8 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
     const uint64_t seed = options.seed;
     const double t = options.timeoutSeconds;
     std::vector<Check> checks;
-    auto add = [&](std::string name, std::function<std::string()> run, double timeout) {
-        checks.push_back({std::move(name), std::move(run), timeout});
+    auto add = [&](std::string name, std::function<std::string()> run, double timeout, double budget = 0) {
+        checks.push_back({std::move(name), std::move(run), timeout, budget});
     };
     add("exports: getModuleProperties", [&] { return checkProperties(lib); }, t);
     add("exports: makeModule", [&] { return checkMakeModule(lib); }, t);
@@ -62,7 +73,8 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
                 [&lib, rate, block] { return checkRates(lib, rate, block); }, t);
     add("bounds: process writes its own stretch of the outputs only", [&] { return checkStretches(lib, seed); }, t);
     add("automation: random input changes inside blocks",
-        [&] { return checkAutomation(lib, seed, options.seconds, 0.5, 1, "all"); }, t + options.seconds);
+        [&] { return checkAutomation(lib, seed, options.seconds, 0.5, 1, "all"); }, t + options.seconds,
+        options.seconds);
     for (const Hostile& hv : hostileValues())
         add("hostile: " + hv.name + " on every audio input", [&lib, hv, seed] { return checkHostile(lib, hv, seed); }, t);
     add("hostile: values just outside each range", [&] { return checkJustOutside(lib, seed); }, t);
@@ -82,8 +94,21 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
         [&] { return checkDenormals(lib, seed); }, t);
 
     int pass = 0, fail = 0, skip = 0;
-    for (const Check& c : checks) {
+    using Clock = std::chrono::steady_clock;
+    double unbudgetedSeconds = 0;
+    int unbudgeted = 0;
+    for (size_t k = 0; k < checks.size(); ++k) {
+        const Check& c = checks[k];
+        const Clock::time_point begun = Clock::now();
+        if (options.progress != nullptr)
+            options.progress->show(static_cast<double>(k) / static_cast<double>(checks.size()),
+                                   secondsLeft(checks, k, unbudgeted > 0 ? unbudgetedSeconds / unbudgeted : -1));
         IsolatedResult r = runIsolated(c.run, c.timeoutSeconds);
+        if (c.budgetSeconds == 0) {
+            unbudgetedSeconds += std::chrono::duration<double>(Clock::now() - begun).count();
+            ++unbudgeted;
+        }
+        if (options.progress != nullptr) options.progress->clear();
         if (r.completed && skipped(r.text)) {
             ++skip;
             out << "SKIP " << c.name << ": " << note(r.text, 5) << "\n";

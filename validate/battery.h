@@ -17,6 +17,17 @@ namespace validate {
 // validate/render_checks.h) in a new process, within `timeoutSeconds`.
 using FreshFingerprint = std::function<IsolatedResult(uint64_t seed, double timeoutSeconds)>;
 
+// Told between checks how far the battery has come: modhost's progress line on a terminal.
+class ProgressReport {
+public:
+    virtual ~ProgressReport() = default;
+    // Before a check: the share of the checks done, and the seconds expected to be left
+    // (negative while there is nothing to expect from).
+    virtual void show(double fraction, double secondsLeft) = 0;
+    // After a check, before its line is written.
+    virtual void clear() = 0;
+};
+
 struct ValidateOptions {
     uint64_t seed = 1;
     // Wall-clock budget of the random-automation check; it runs at least one round. Each round
@@ -27,6 +38,8 @@ struct ValidateOptions {
     // How the determinism check starts fresh processes; unset: it forks where it can (the
     // validator itself never renders), and is skipped where it cannot.
     FreshFingerprint freshFingerprint;
+    // Null: nothing is told.
+    ProgressReport* progress = nullptr;
 };
 
 // Writes one "PASS name", "FAIL name: detail" or "SKIP name: why" line per check (a check

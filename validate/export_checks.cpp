@@ -30,13 +30,13 @@ std::string checkProperties(const LibraryPtr& lib) {
     const SEModuleProperties before = rec;
     const int32_t r = lib->getModuleProperties()(0, &rec);
     if (r != 1) return "getModuleProperties(0) returned " + std::to_string(r) + ", not 1";
-    if (rec.id1 == nullptr || rec.id2 == nullptr || rec.about == nullptr)
+    if (rec.name == nullptr || rec.id == nullptr || rec.about == nullptr)
         return "getModuleProperties(0) left an identity text or the about text unset";
-    if (str(rec.id1).empty() || str(rec.id2).empty()) return "an identity string is empty";
-    if (rec.reserved12 != before.reserved12 || rec.reserved16 != before.reserved16)
-        return "getModuleProperties(0) wrote the fields at offsets 12/16 it must leave alone";
-    if (rec.flags != 2240 && rec.flags != 2230)
-        return "flags word " + std::to_string(rec.flags) + " is neither 2240 nor 2230";
+    if (str(rec.name).empty() || str(rec.id).empty()) return "an identity string is empty";
+    if (rec.moduleFlags != before.moduleFlags || rec.guiFlags != before.guiFlags)
+        return "getModuleProperties(0) wrote the module or GUI flags it must leave as the host gave them";
+    if (rec.interfaceVersion != 2240 && rec.interfaceVersion != 2230)
+        return "interface version " + std::to_string(rec.interfaceVersion) + " is neither 2240 nor 2230";
     const std::string about = str(rec.about);
     const size_t nl = about.find('\n');
     if (nl == std::string::npos || nl == 0 || about.compare(nl + 1, 4, "Ver:") != 0)
@@ -52,25 +52,66 @@ std::string checkProperties(const LibraryPtr& lib) {
     return "";
 }
 
+namespace {
+
+// What a fresh audio record must hold: its magic, version, the reserved pointer echoed, an
+// object, user 0, the three routines and a zeroed tail; the debug query's answer names where
+// the process routine is kept; unknown opcodes answer 0.
+std::string auditAudioRecord(SEModuleRecord* m, void* reserved) {
+    if (m->magic != SE_AUDIO_MAGIC || m->version != SE_RECORD_VERSION)
+        return "makeModule(0, 1) returned a record without the audio magic and version 1";
+    if (m->reserved != reserved) return "the audio record does not echo the reserved pointer";
+    if (m->object == nullptr || m->user != 0) return "the audio record's object is null or its user field not 0";
+    if (m->dispatch == nullptr || m->process == nullptr || m->event == nullptr)
+        return "the audio record lacks its dispatcher, process routine or event handler";
+    if (!allZero(m->zero, sizeof m->zero)) return "the audio record's last 16 bytes are not zero";
+    const auto* debug = reinterpret_cast<const SEDebugAnswer*>(m->dispatch(m, SE_OP_DEBUG_QUERY, 0, 0, nullptr, 0.0f));
+    if (debug == nullptr || debug->one != 1 || debug->processPointerSize != static_cast<intptr_t>(sizeof m->process) ||
+        debug->processPointerAddress != reinterpret_cast<intptr_t>(&m->process) || debug->abiVersion != 0)
+        return "the debug query (opcode 13) does not answer {1, pointer size, address of the process routine, 0}";
+    for (int32_t opcode : {4, 5, 7, 9, 10, 11, 12, 14, 15, 99, -1})
+        if (m->dispatch(m, opcode, 1, 1, nullptr, 1.0f) != 0)
+            return "unknown opcode " + std::to_string(opcode) + " answered other than 0";
+    return "";
+}
+
+std::string auditGuiRecord(SEGuiRecord* g, void* reserved) {
+    if (g->magic != SE_GUI_MAGIC || g->version != SE_RECORD_VERSION)
+        return "makeModule(0, 2) returned a record without the GUI magic and version 1";
+    if (g->reserved != reserved || g->object == nullptr || g->user != 0 || g->dispatch == nullptr)
+        return "the GUI record does not echo the reserved pointer, or lacks its object or dispatcher";
+    if (!allZero(g->zero, sizeof g->zero)) return "the GUI record's last 16 bytes are not zero";
+    for (int32_t opcode : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99})
+        if (g->dispatch(g, opcode, 0, 0, nullptr, 0.0f) != 0)
+            return "GUI opcode " + std::to_string(opcode) + " answered other than 0";
+    return "";
+}
+
+}  // namespace
+
 std::string checkMakeModule(const LibraryPtr& lib) {
     const std::pair<int32_t, int32_t> refused[] = {{1, 1}, {1, 2}, {-1, 1}, {0, 3}, {0, 0}, {0, -1}, {0, 4}};
     for (auto [index, type] : refused)
         if (lib->makeModule()(index, type, &bareHost, nullptr) != nullptr)
             return "makeModule(" + std::to_string(index) + ", " + std::to_string(type) + ") did not return null";
+    int marker = 0;  // its address is the reserved pointer each record must echo
     for (int k = 0; k < 20; ++k) {
-        SEModuleRecord* m = makeBare(lib);
+        auto* m = static_cast<SEModuleRecord*>(lib->makeModule()(0, 1, &bareHost, &marker));
         if (m == nullptr) return "makeModule(0, 1) returned null";
-        if (m->magic != SE_RECORD_MAGIC || m->dispatch == nullptr || m->process == nullptr || m->event == nullptr)
-            return "makeModule(0, 1) returned a record without its magic word or operations";
+        std::string fault = auditAudioRecord(m, &marker);
+        if (!fault.empty()) return fault;
         if (k % 2 == 1) {  // destroyed after open, and (even k) straight after creation
             m->dispatch(m, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
             m->dispatch(m, SE_OP_SET_BLOCK_SIZE, 0, 256, nullptr, 0.0f);
             m->dispatch(m, SE_OP_OPEN, 0, 0, nullptr, 0.0f);
         }
-        destroyRecord(m);
-        auto* g = static_cast<SEModuleRecord*>(lib->makeModule()(0, 2, &bareHost, nullptr));
-        if (g == nullptr || g->dispatch == nullptr) return "makeModule(0, 2) returned no GUI record";
-        destroyRecord(g);  // GUI opcode 1 destroys it
+        if (m->dispatch(m, SE_OP_CLOSE_DESTROY, 0, 0, nullptr, 0.0f) != 1) return "close (opcode 1) did not answer 1";
+        auto* g = static_cast<SEGuiRecord*>(lib->makeModule()(0, 2, &bareHost, &marker));
+        if (g == nullptr) return "makeModule(0, 2) returned null";
+        fault = auditGuiRecord(g, &marker);
+        if (!fault.empty()) return fault;
+        if (g->dispatch(g, SE_GUI_OP_CLOSE_DESTROY, 0, 0, nullptr, 0.0f) != 1)
+            return "GUI opcode 1 did not answer 1";
     }
     return "";
 }

@@ -110,8 +110,8 @@ def module_page(page, info, figures, examples, costs, link_info, build_note):
     parts = [f"<h1>{escape(page.deliverable)} <small>{escape(_title(info))}</small></h1>",
              f'<p class="lead">{escape(page.sentence)}</p>',
              f'<p class="identity">Identity: <code>{escape(info["id1"])}</code> / <code>{escape(info["id2"])}</code>'
-             f' &middot; library <code>{escape(page.deliverable)}.dll</code> (Windows), '
-             f'<code>{escape(page.deliverable)}.so</code> (Linux)</p>']
+             f' &middot; module file <code>{escape(page.deliverable)}.sep</code> (SynthEdit, 32-bit Windows), '
+             f'library <code>{escape(page.deliverable)}.so</code> (Linux)</p>']
     if page.needs_link:
         parts.append(_link_wiring(link_info, info))
     parts.append('<h2 id="about">About</h2>')
@@ -186,12 +186,16 @@ to their "ZR_Osc_Link" input.</p>
 <h2 id="install">Installing</h2>
 <h3>In SynthEdit (32-bit Windows)</h3>
 <ol>
-<li>Build the DLLs: <code>make dist</code> puts them, with an installation text, into <code>build-win32/dist/</code>.</li>
-<li>Close SynthEdit and copy the DLLs into the folder SynthEdit loads its modules from (its "modules" folder,
-as set in SynthEdit's preferences), replacing older copies of the same names.</li>
+<li>Build them: <code>make dist</code> puts each module as <code>NAME.sep</code>, the installer
+<code>zr-modules-setup.exe</code> and an installation text into <code>build-win32/dist/</code>.</li>
+<li>Close SynthEdit and run the installer: it offers the folder of SynthEdit 1.2 and later,
+<code>C:\\Program Files (x86)\\Common Files\\SynthEdit\\Modules</code>; for SynthEdit 1.1 choose the "modules"
+folder in SynthEdit's own folder. Or copy the <code>.sep</code> files into that folder by hand.</li>
 <li>Start SynthEdit again: the modules appear in its module list. For the multi-oscillators add
-<code>osc_link.dll</code> too and wire it as above.</li>
+<code>osc_link</code> too and wire it as above.</li>
 </ol>
+<p>The modules are 32-bit: a 64-bit SynthEdit cannot load them. The installer's uninstaller is listed among
+the installed programs as "ZR modules for SynthEdit".</p>
 <h3>In Linux hosts (LV2)</h3>
 <ol>
 <li>Build and install the LV2 bundle: <code>make lv2 &amp;&amp; make install-lv2</code>.</li>

@@ -13,7 +13,7 @@ Module::Module(SEHostCallback hostCallback, void* reserved)
 void Module::open() {
     ModuleFrame::open();
     outputPin = getPin(kWaveOut);
-    pitch::prepare(getSampleRate());
+    pitchTables = &pitch::tablesFor(getSampleRate());
     bank::buildSineTable();  // once per process; the bank is filled from it
     // The bank is acquired at every open, not only when the rate changes: the blocks belong
     // to this instance's host, which reports them existing (so nothing is refilled) when
@@ -24,16 +24,16 @@ void Module::open() {
     phase = 0.0;
     linearFactor = 0.0f;
     // Silent until "Active" reports; its status change transmits the output status.
-    setStaticProcessFunction(&Module::processSilence);
+    setStaticProcessFunction<&Module::processSilence>();
 }
 
 void Module::recomputeStaticIncrement() {
     const float p = getPin(kPitch)->getValue();
     if (pitchMode == pitch::kOct) {
-        staticIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(p);
+        staticIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, p);
         return;  // linearFactor keeps its value
     }
-    linearFactor = pitchMode == pitch::kKhz ? pitch::kiloHertzFactor : pitch::hertzFactor;
+    linearFactor = pitch::linearFactor(*pitchTables, pitchMode);
     staticIncrement = static_cast<double>(p) * linearFactor;
 }
 
@@ -76,7 +76,7 @@ void Module::onInputStatusChange(SEPin* pin) {
     case kPitchMode: recomputeStaticIncrement(); break;
     case kHold:
         if (hold != 0 || active == 0) {
-            setStaticProcessFunction(&Module::processHold);
+            setStaticProcessFunction<&Module::processHold>();
             transmitOutputStatus(SE_STATUS_ONE_OFF);
         } else {
             transmitOutputStatus(SE_STATUS_STREAMING);
@@ -88,7 +88,7 @@ void Module::onInputStatusChange(SEPin* pin) {
             // reported static, not streaming; it streams when hold goes off.
             transmitOutputStatus(hold != 0 ? SE_STATUS_ONE_OFF : SE_STATUS_STREAMING);
         } else {
-            setStaticProcessFunction(&Module::processSilence);
+            setStaticProcessFunction<&Module::processSilence>();
             transmitOutputStatus(SE_STATUS_ONE_OFF);
         }
         break;
@@ -103,15 +103,14 @@ void Module::selectRenderLoop() {
     const int pitchClass = !perSample ? 0 : pitchMode == pitch::kOct ? 2 : 1;
     // List values arrive within the list; anything else is folded to "Single".
     const int mode = waveMode >= 0 && waveMode <= kWaveModeLoops ? waveMode : 0;
-    const Loop loop = loopFor(mode, pitchClass);
     if (!syncStreaming) {
-        setProcessFunction(loop);
+        setProcessEntry(loopEntryFor(mode, pitchClass));
         return;
     }
-    renderLoop = loop;
-    if (syncAccuracy == 0) setProcessFunction(&Module::sync<SyncKind::Reset>);
-    else if (pitchMode == pitch::kOct) setProcessFunction(&Module::sync<SyncKind::Octave>);
-    else setProcessFunction(&Module::sync<SyncKind::Linear>);
+    renderLoop = loopFor(mode, pitchClass);
+    if (syncAccuracy == 0) setProcessFunction<&Module::sync<SyncKind::Reset>>();
+    else if (pitchMode == pitch::kOct) setProcessFunction<&Module::sync<SyncKind::Octave>>();
+    else setProcessFunction<&Module::sync<SyncKind::Linear>>();
 }
 
 }  // namespace osc_a

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frame/module_frame.h"
+#include "pitch/pitch_tables.h"
 #include "modules/audio_osc_a/wave_bank.h"
 #include "modules/audio_osc_a/wave_modes.h"
 
@@ -73,6 +74,8 @@ private:
     void selectRenderLoop();
     // The render loop of wave mode 0..9 and pitch class 0..2 (Block, Linear, Octave).
     static Loop loopFor(int waveMode, int pitchClass);
+    // The same loop as a process routine of its own.
+    static SEProcessFn loopEntryFor(int waveMode, int pitchClass);
 
     // Pin buffers.
     float* pitchIn = nullptr;
@@ -100,6 +103,9 @@ private:
     double phase = 0.0;              // cycles; in [0, 1) between calls
     double staticIncrement = 0.0;    // cycles per sample of the last static pitch
     float linearFactor = 0.0f;       // increment per unit of pitch in "Khz"/"Hz" mode
+    // The pitch tables of the rate the instance opened at (those of 44100 Hz, the kit's rate
+    // until set, before it opens), never of another instance's rate.
+    const pitch::RateTables* pitchTables = &pitch::tablesFor(44100.0f);
     bool pitchStreaming = false;
     bool syncStreaming = false;
     bool modStreaming = false;

@@ -6,26 +6,16 @@
 
 #include <cstdint>
 
+#include "dsp/double_pair.h"
 #include "modules/audio_osc_a/table_lookup.h"
 
 namespace osc_a {
 
-#ifdef ZR_OSC_A_SSE2
+using dsp::Pair;
+using dsp::pairOf;
+using dsp::store;
 
-// Two doubles: lane 0 is the earlier sample.
-struct Pair {
-    __m128d v;
-};
-inline Pair pairOf(double a, double b) { return Pair{_mm_set_pd(b, a)}; }
-inline Pair operator+(Pair a, Pair b) { return Pair{_mm_add_pd(a.v, b.v)}; }
-inline Pair operator-(Pair a, Pair b) { return Pair{_mm_sub_pd(a.v, b.v)}; }
-inline Pair operator*(Pair a, Pair b) { return Pair{_mm_mul_pd(a.v, b.v)}; }
-inline Pair operator*(double a, Pair b) { return Pair{_mm_mul_pd(_mm_set1_pd(a), b.v)}; }
-inline Pair operator-(double a, Pair b) { return Pair{_mm_sub_pd(_mm_set1_pd(a), b.v)}; }
-// Rounds both lanes to float and stores them at out[0], out[1].
-inline void store(float* out, Pair a) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(a.v));
-}
+#ifdef ZR_SSE2
 
 struct PairPoint {
     int32_t j0, j1;
@@ -60,19 +50,6 @@ inline Pair read(const float* row, PairPoint p) {
 
 #else
 
-struct Pair {
-    double a, b;
-};
-inline Pair pairOf(double a, double b) { return Pair{a, b}; }
-inline Pair operator+(Pair x, Pair y) { return Pair{x.a + y.a, x.b + y.b}; }
-inline Pair operator-(Pair x, Pair y) { return Pair{x.a - y.a, x.b - y.b}; }
-inline Pair operator*(Pair x, Pair y) { return Pair{x.a * y.a, x.b * y.b}; }
-inline Pair operator*(double x, Pair y) { return Pair{x * y.a, x * y.b}; }
-inline Pair operator-(double x, Pair y) { return Pair{x - y.a, x - y.b}; }
-inline void store(float* out, Pair x) {
-    out[0] = static_cast<float>(x.a);
-    out[1] = static_cast<float>(x.b);
-}
 struct PairPoint {
     TablePoint a, b;
 };

@@ -2,13 +2,16 @@
 // Module::render<WaveMode, PitchClass>) and the table of them by wave mode and pitch class,
 // the three sync wrappers, hold and silence.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "modules/audio_osc_a/audio_osc_a.h"
 #include "modules/audio_osc_a/row_limit.h"
 #include "modules/audio_osc_a/table_lookup.h"
 #include "pitch/pitch_tables.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/whole_numbers.h"
 
 namespace osc_a {
 
@@ -21,7 +24,7 @@ namespace {
 double wrapPhase(double phi) {
     constexpr double kIntegral = 4503599627370496.0;  // 2^52
     if (!(std::fabs(phi) < kIntegral)) return 0.0;
-    return phi - pitch::floorWhole(phi);
+    return phi - dsp::floorWhole(phi);
 }
 
 }  // namespace
@@ -45,7 +48,7 @@ double Module::renderStretch(const float* rowA, const float* rowB, double phi,
     auto increment = [&](int32_t s) {
         if constexpr (C == PitchClass::Block) return blockIncrement;
         if constexpr (C == PitchClass::Linear) return static_cast<double>(p[s]) * factor;
-        if constexpr (C == PitchClass::Octave) return pitch::octaveIncrement<pitch::Rounding::Floor>(p[s]);
+        if constexpr (C == PitchClass::Octave) return pitch::octaveIncrement<pitch::Rounding::Floor>(*pitchTables, p[s]);
     };
     auto x = [&](int32_t s) { return ModStreams ? static_cast<double>(mod[s]) : x0; };
     int32_t s = 0;
@@ -74,7 +77,7 @@ void Module::render(int32_t start, int32_t count) {
     double blockIncrement = 0.0;
     if constexpr (C == PitchClass::Block) {
         if (!pitchStreaming) blockIncrement = staticIncrement;
-        else if (pitchMode == pitch::kOct) blockIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(p0);
+        else if (pitchMode == pitch::kOct) blockIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, p0);
         else blockIncrement = static_cast<double>(p0) * linearFactor;
     }
     // The streaming or the static modulation value is chosen once per call.
@@ -107,7 +110,7 @@ void Module::sync(int32_t start, int32_t count) {
                 // line between the two sync samples, 0 < t <= 1.
                 const double t = static_cast<double>(c) / (static_cast<double>(c) - prev);
                 if constexpr (K == SyncKind::Octave)
-                    reset = t * pitch::octaveIncrement<pitch::Rounding::Nearest>(pitchIn[s]);
+                    reset = t * pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, pitchIn[s]);
                 else
                     reset = t * pitchIn[s] * linearFactor;
                 // An infinite sync sample makes t NaN; restart from 0 then.
@@ -133,21 +136,32 @@ constexpr Loop loopOf(PitchClass c) {
                                      : &Module::render<M, PitchClass::Octave>;
 }
 
-// Rows: "Wave Mode" 0..9; columns: Block, Linear, Octave.
+// Rows: "Wave Mode" 0..9; columns: Block, Linear, Octave; one row after another.
 constexpr int kClasses = 3;
-const Loop kLoops[kWaveModeLoops + 1][kClasses] = {
-#define ZR_OSC_A_ROW(M) {loopOf<M>(PitchClass::Block), loopOf<M>(PitchClass::Linear), loopOf<M>(PitchClass::Octave)}
+constexpr Loop kLoops[(kWaveModeLoops + 1) * kClasses] = {
+#define ZR_OSC_A_ROW(M) loopOf<M>(PitchClass::Block), loopOf<M>(PitchClass::Linear), loopOf<M>(PitchClass::Octave)
     ZR_OSC_A_ROW(WaveMode::Single),       ZR_OSC_A_ROW(WaveMode::Sum),
     ZR_OSC_A_ROW(WaveMode::Difference),   ZR_OSC_A_ROW(WaveMode::Mix),
     ZR_OSC_A_ROW(WaveMode::WidthSum),     ZR_OSC_A_ROW(WaveMode::WidthDifference),
     ZR_OSC_A_ROW(WaveMode::Ring),         ZR_OSC_A_ROW(WaveMode::RingPlusA),
     ZR_OSC_A_ROW(WaveMode::PhaseDistort),
 #undef ZR_OSC_A_ROW
-    {&Module::renderPhaseDistExt, &Module::renderPhaseDistExt, &Module::renderPhaseDistExt}};
+    &Module::renderPhaseDistExt, &Module::renderPhaseDistExt, &Module::renderPhaseDistExt};
+
+// The same loops as the host's process routines, for a call that needs no sync wrapper.
+template <size_t... I>
+constexpr std::array<SEProcessFn, sizeof...(I)> entriesOf(std::index_sequence<I...>) {
+    return {&Module::processEntry<kLoops[I]>...};
+}
+constexpr auto kLoopEntries = entriesOf(std::make_index_sequence<std::size(kLoops)>{});
 
 }  // namespace
 
-Module::Loop Module::loopFor(int waveMode, int pitchClass) { return kLoops[waveMode][pitchClass]; }
+Module::Loop Module::loopFor(int waveMode, int pitchClass) { return kLoops[waveMode * kClasses + pitchClass]; }
+
+SEProcessFn Module::loopEntryFor(int waveMode, int pitchClass) {
+    return kLoopEntries[static_cast<size_t>(waveMode * kClasses + pitchClass)];
+}
 
 void Module::processHold(int32_t start, int32_t count) {
     countDownToSleep(count);

@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-#include "pitch/floor_split.h"
+#include "dsp/floor_split.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define ZR_OSC_A_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "dsp/simd.h"
 
 namespace osc_a {
 
@@ -23,15 +20,15 @@ struct TablePoint {
 // (phases up to 2^22 cycles either way), inside which the position folds exactly. Only a NaN
 // or a phase beyond it (a huge modulation input, or an absurd pitch) is clamped, so that the
 // float-to-integer conversion is never undefined; NaN takes the lower bound.
-inline constexpr double kPointLow = pitch::kInt32FloorLow;
-inline constexpr double kPointHigh = pitch::kInt32FloorHigh;
+inline constexpr double kPointLow = dsp::kInt32FloorLow;
+inline constexpr double kPointHigh = dsp::kInt32FloorHigh;
 
 // z = 512 y; i = floor(z); f = z - i; j = i AND 511 (two's complement wraps the cycle).
 // On SSE2 (every x86 build; the 32-bit one is built with -msse2) the clamp is the max and min
 // instructions and the floor a compare mask, without branches: the plain forms below let the
 // compiler split the loop into branches on the clamp. Both give the same i and f.
 inline TablePoint locate(double phaseCycles) {
-#ifdef ZR_OSC_A_SSE2
+#ifdef ZR_SSE2
     __m128d z = _mm_mul_sd(_mm_set_sd(phaseCycles), _mm_set_sd(512.0));
     z = _mm_max_sd(z, _mm_set_sd(kPointLow));  // z > lo ? z : lo, so a NaN takes lo
     z = _mm_min_sd(z, _mm_set_sd(kPointHigh));
@@ -43,7 +40,7 @@ inline TablePoint locate(double phaseCycles) {
     const int32_t i = truncated + _mm_cvtsi128_si32(_mm_castpd_si128(below));
     return TablePoint{i & 511, _mm_cvtsd_f64(_mm_sub_sd(z, floorZ))};
 #else
-    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(512.0 * phaseCycles, kPointLow, kPointHigh);
+    const dsp::FloorSplit<int32_t> at = dsp::floorSplit(512.0 * phaseCycles, kPointLow, kPointHigh);
     return TablePoint{at.index & 511, at.fraction};
 #endif
 }
@@ -51,7 +48,7 @@ inline TablePoint locate(double phaseCycles) {
 // T[j] + f (T[j + 1] - T[j]) in double. Point 512 of a row repeats point 0, so j + 1 is
 // always inside the row. On SSE2 both points are loaded and widened in one step.
 inline double read(const float* row, TablePoint p) {
-#ifdef ZR_OSC_A_SSE2
+#ifdef ZR_SSE2
     const __m128d ab = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(
         reinterpret_cast<const __m128i*>(row + p.j))));
     const __m128d a = ab;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "wavetables/harmonic_recipes.h"
+#include "wavetables/table_directory.h"
 
 namespace bank {
 
@@ -20,19 +21,11 @@ void buildSineTable() {
 }
 
 void acquireHarmonicBank(SEModule_base& module, Bank& b) {
+    float* tables[wavetables::kWaveforms] = {};
+    wavetables::acquireHarmonicTables(wavetables::sharedBlocksOf(module), sineTable, tables);
     b.tables[0] = WaveTable{sineTable, 0};
-    for (int w = 1; w <= wavetables::kHarmonicWaveforms; ++w) {
-        float* block = nullptr;
-        // -1.0: the block is not tied to a sample rate.
-        const bool isNew =
-            module.acquireSharedBlock(wavetables::kBlockNames[w], &block, wavetables::kTableFloats, -1.0f);
-        if (block == nullptr) {
-            b.tables[w] = WaveTable{sineTable, 0};
-            continue;
-        }
-        if (isNew) wavetables::buildHarmonicTable(w, block, sineTable);
-        b.tables[w] = WaveTable{block, wavetables::kRowFloats};
-    }
+    for (int w = 1; w <= wavetables::kHarmonicWaveforms; ++w)
+        b.tables[w] = tables[w] != nullptr ? WaveTable{tables[w], wavetables::kRowFloats} : WaveTable{sineTable, 0};
 }
 
 }  // namespace bank

@@ -8,7 +8,6 @@
 #include <new>
 
 #include "modules/big_delay/memory_size.h"
-#include "modules/big_delay/rate_scales.h"
 
 namespace big_delay {
 
@@ -18,7 +17,7 @@ Module::Module(SEHostCallback hostCallback, void* reserved)
 void Module::open() {
     ModuleFrame::open();
     outputPin = getPin(kDlyOut);
-    rate::set(getSampleRate());
+    scales = rate::scalesFor(getSampleRate());
     monoMode = 0;
     resetPending = false;
     timeScale = 0.0f;
@@ -28,7 +27,7 @@ void Module::open() {
     dampingStreaming = false;
     // Until Active reports on, and whenever the memory is missing, the module renders
     // silence: no delay function can run without a memory.
-    setStaticProcessFunction(&Module::processSilence);
+    setStaticProcessFunction<&Module::processSilence>();
 }
 
 void Module::onInputStatusChange(SEPin* pin) {
@@ -76,7 +75,7 @@ void Module::onResume() {
 
 void Module::switchOff() {
     delayMemory.reset();
-    setStaticProcessFunction(&Module::processSilence);
+    setStaticProcessFunction<&Module::processSilence>();
     transmitOutputStatus(SE_STATUS_ONE_OFF);
 }
 
@@ -84,7 +83,7 @@ void Module::switchOff() {
 // memory rather than unwinding into the host. The floats are value-initialised to 0.
 bool Module::allocateMemory() {
     delayMemory.reset();
-    memorySize = memorySizeForRate(rate::sampleRateHz);
+    memorySize = memorySizeForRate(scales.sampleRateHz);
     memoryMask = memorySize - 1;
     delayMemory.reset(new (std::nothrow) float[memorySize]());
     writeIndex = 0;  // filterState keeps its value
@@ -117,8 +116,8 @@ int32_t truncateToCount(double samples) {
 
 void Module::selectTimeScale() {
     switch (timeMode) {
-    case 0: timeScale = rate::secondsScale; break;
-    case 1: timeScale = rate::millisecondsScale; break;
+    case 0: timeScale = scales.secondsScale; break;
+    case 1: timeScale = scales.millisecondsScale; break;
     case 2: timeScale = 10.0f; break;  // a sample value of 0.1 (panel 1) is one sample
     default: break;                    // out of range: keep the previous scale
     }
@@ -136,13 +135,13 @@ void Module::reselect() {
         // as no delay, as it does in the delay functions.
         double delaySamples = static_cast<double>(delayTimeValue) * timeScale;
         if (std::isnan(delaySamples)) delaySamples = 0.0;
-        silenceReload = truncateToCount(static_cast<double>(rate::sampleRateHz) * 0.25 + delaySamples);
+        silenceReload = truncateToCount(static_cast<double>(scales.sampleRateHz) * 0.25 + delaySamples);
         silenceCountdown = silenceReload;
     }
-    setProcessFunction(chooseDelayFunction());
+    setProcessEntry(chooseDelayFunction());
 }
 
-Module::DelayFunction Module::chooseDelayFunction() const {
+SEProcessFn Module::chooseDelayFunction() const {
     if (mode == 0) {  // Static Time
         return feedbackValue == 0.0f ? processStaticTime : processStaticTimeFeedback;
     }

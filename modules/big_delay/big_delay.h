@@ -8,24 +8,10 @@
 #include <memory>
 
 #include "frame/module_frame.h"
+#include "modules/big_delay/delay_kernel.h"
+#include "modules/big_delay/rate_scales.h"
 
 namespace big_delay {
-
-// The three axes of the delay render loop.
-enum class TimeSource {
-    PerCall,    // Time[offset] x timeScale, split once per call (Static Time)
-    Fixed,      // delayTimeValue x timeScale, split once per call
-    PerSample   // Time[i] x timeScale, split every sample
-};
-enum class ReadKind {
-    Whole,        // the sample written d samples ago
-    Interpolated  // linear between d and d + 1 samples ago by the fraction
-};
-enum class FeedbackSource {
-    None,       // no feedback path; filterState is 0 after the call
-    Constant,   // dampingValue and feedbackValue
-    PerSample   // Damp[i] and Fbk[i]
-};
 
 enum Pin : int32_t {
     kAudioIn = 0,
@@ -51,25 +37,34 @@ public:
     void onInputStatusChange(SEPin* pin) override;
     void onResume() override;
 
+    // The seven delay functions, each one instance of the loop (delay_kernel.h).
     template <TimeSource T, ReadKind R, FeedbackSource F>
-    void processDelay(int32_t bufferOffset, int32_t sampleFrames);
+    void processDelay(int32_t bufferOffset, int32_t sampleFrames) {
+        const int32_t o = bufferOffset;
+        DelayLine line{delayMemory.get(), memoryMask, writeIndex, filterState};
+        runDelay<T, R, F>(line, DelayStretch{audioIn + o, delayTime + o, feedback + o, damping + o, dlyOut + o, sampleFrames},
+                          DelayConstants{timeScale, delayTimeValue, dampingValue, feedbackValue});
+        writeIndex = line.writeIndex;
+        filterState = line.filterState;
+        detectSilence(bufferOffset, sampleFrames);
+    }
     void processStaticOutput(int32_t bufferOffset, int32_t sampleFrames);
     void processSilence(int32_t bufferOffset, int32_t sampleFrames);
 
-    static constexpr auto processStaticTime =
-        &Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>;
-    static constexpr auto processStaticTimeFeedback =
-        &Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>;
-    static constexpr auto processFixedTime =
-        &Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::None>;
-    static constexpr auto processFixedTimeFeedback =
-        &Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::Constant>;
-    static constexpr auto processModulatedTime =
-        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::None>;
-    static constexpr auto processModulatedTimeFeedback =
-        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::Constant>;
-    static constexpr auto processModulatedAll =
-        &Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::PerSample>;
+    static constexpr SEProcessFn processStaticTime =
+        &processEntry<&Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>>;
+    static constexpr SEProcessFn processStaticTimeFeedback =
+        &processEntry<&Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>>;
+    static constexpr SEProcessFn processFixedTime =
+        &processEntry<&Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::None>>;
+    static constexpr SEProcessFn processFixedTimeFeedback =
+        &processEntry<&Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::Constant>>;
+    static constexpr SEProcessFn processModulatedTime =
+        &processEntry<&Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::None>>;
+    static constexpr SEProcessFn processModulatedTimeFeedback =
+        &processEntry<&Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::Constant>>;
+    static constexpr SEProcessFn processModulatedAll =
+        &processEntry<&Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::PerSample>>;
 
     // A read-only view of the delay state, for the tests (the ring's position is not
     // observable in the output once the memory is zeroed).
@@ -85,13 +80,12 @@ public:
     }
 
 private:
-    using DelayFunction = void (Module::*)(int32_t, int32_t);
 
     void switchOff();
     bool allocateMemory();
     void selectTimeScale();
     void reselect();
-    DelayFunction chooseDelayFunction() const;
+    SEProcessFn chooseDelayFunction() const;
     void polyReset(SEPin* gate);
     void detectSilence(int32_t bufferOffset, int32_t sampleFrames);
 
@@ -117,6 +111,7 @@ private:
     uint32_t writeIndex = 0;
     float filterState = 0.0f;  // the damping filter's output, kept between calls
 
+    rate::Scales scales;     // of the rate the instance opened at
     float timeScale = 0.0f;  // delay in samples per unit of Delay_Time sample value
     float inputValue = 0.0f;      // 1.0 while Audio_In streams
     float delayTimeValue = 0.0f;
@@ -132,17 +127,6 @@ private:
     bool resetPending = false;     // Mono Mode: the next positive gate may clear the memory
 };
 
-}  // namespace big_delay
-
-// The seven delay functions are instantiated once, in render.cpp.
-namespace big_delay {
-extern template void Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::None>(int32_t, int32_t);
-extern template void Module::processDelay<TimeSource::PerCall, ReadKind::Whole, FeedbackSource::PerSample>(int32_t, int32_t);
-extern template void Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::None>(int32_t, int32_t);
-extern template void Module::processDelay<TimeSource::Fixed, ReadKind::Interpolated, FeedbackSource::Constant>(int32_t, int32_t);
-extern template void Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::None>(int32_t, int32_t);
-extern template void Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::Constant>(int32_t, int32_t);
-extern template void Module::processDelay<TimeSource::PerSample, ReadKind::Interpolated, FeedbackSource::PerSample>(int32_t, int32_t);
 }  // namespace big_delay
 
 #endif

@@ -11,10 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define ZR_LINE_DROP_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "dsp/simd.h"
 
 namespace line_drop {
 
@@ -25,7 +22,7 @@ enum class Products {
 
 template <Products P>
 inline float gainProduct(float x, float gain) {
-#ifdef ZR_LINE_DROP_SSE2
+#ifdef ZR_SSE2
     if constexpr (P == Products::Double) {
         const __m128d p = _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(x)),
                                      _mm_cvtss_sd(_mm_setzero_pd(), _mm_set_ss(gain)));

@@ -28,12 +28,12 @@ void Module::onInputStatusChange(SEPin* pin) {
     case kIn:
         inputSilent = false;
         if (pin->isStreaming()) {
-            setProcessFunction(processStreamingInput);
+            setProcessEntry(processStreamingInput);
         } else if (pin->getValue() != 0.0f) {
-            setProcessFunction(processStaticInput);
+            setProcessEntry(processStaticInput);
         } else {
             inputSilent = true;
-            setStaticProcessFunction(&Module::processSilent);
+            setStaticProcessFunction<&Module::processSilent>();
             transmitOutputStatus(SE_STATUS_ONE_OFF);
             return;
         }

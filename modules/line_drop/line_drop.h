@@ -39,8 +39,8 @@ public:
     template <InputKind K>
     void processCycle(int32_t bufferOffset, int32_t sampleFrames);
 
-    static constexpr auto processStreamingInput = &Module::processCycle<InputKind::Streaming>;
-    static constexpr auto processStaticInput = &Module::processCycle<InputKind::Static>;
+    static constexpr SEProcessFn processStreamingInput = &processEntry<&Module::processCycle<InputKind::Streaming>>;
+    static constexpr SEProcessFn processStaticInput = &processEntry<&Module::processCycle<InputKind::Static>>;
 
 private:
     // The cycle over one call, its products formed as P says (gain_product.h).

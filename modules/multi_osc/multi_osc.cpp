@@ -18,7 +18,7 @@ void Module::open() {
     ModuleFrame::open();
     sampleRate = getSampleRate();
     drift.open(sampleRate, blockSize);
-    pitch::prepare(sampleRate);
+    pitchTables = &pitch::tablesFor(sampleRate);
     for (int k = 0; k < kOutputs; ++k) outputPins[k] = getPin(pin::kOutput0 + k);
     outputPin = outputPins[0];
     previousSync = -1.0f;
@@ -40,12 +40,12 @@ int Module::waveCount() const {
 
 void Module::updateRootIncrement(float p) {
     if (pitchMode == pitch::kKhz) {
-        linearFactor = pitch::kiloHertzFactor;
+        linearFactor = pitchTables->kiloHertzFactor;
     } else if (pitchMode == pitch::kHz) {
-        linearFactor = pitch::hertzFactor;
+        linearFactor = pitchTables->hertzFactor;
     } else {
         // "Oct", and any value from outside the list.
-        rootIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(p);
+        rootIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, p);
         return;
     }
     rootIncrement = static_cast<double>(p) * linearFactor;
@@ -116,7 +116,7 @@ void Module::transmitModuleStatus(int32_t status) {
 void Module::holdStep() {
     int32_t status = SE_STATUS_STREAMING;
     if (holdOn() || !moduleActive) {
-        setStaticProcessFunction(&Module::processHold);
+        setStaticProcessFunction<&Module::processHold>();
         status = SE_STATUS_ONE_OFF;
     }
     transmitModuleStatus(status);
@@ -127,7 +127,7 @@ void Module::activeStep() {
     int32_t status = holdOn() ? SE_STATUS_ONE_OFF : SE_STATUS_STREAMING;
     if (!moduleActive) {
         std::fill(std::begin(phase), std::end(phase), 0.0);
-        setStaticProcessFunction(&Module::processSilence);
+        setStaticProcessFunction<&Module::processSilence>();
         drift.counter = drift.period;  // the first call after switching on draws a target
         status = SE_STATUS_ONE_OFF;
     }
@@ -189,11 +189,13 @@ void Module::choosePath() {
     if (syncStreaming) {
         renderLoop = r;
         if (syncAccuracy == 0)
-            setProcessFunction(syncReset);
+            setProcessFunction<syncReset>();
+        else if (linearPitchMode())
+            setProcessFunction<syncLinear>();
         else
-            setProcessFunction(linearPitchMode() ? syncLinear : syncOctave);
+            setProcessFunction<syncOctave>();
     } else {
-        setProcessFunction(r);
+        setProcessEntry(entryAmong<renderBlockRate, renderPerSamplePitch, renderPerSampleAll>(r));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frame/module_frame.h"
+#include "pitch/pitch_tables.h"
 #include "modules/multi_osc/drift.h"
 #include "modules/multi_osc/layout.h"
 #include "modules/multi_osc/noise.h"
@@ -136,6 +137,9 @@ private:
     float limitHz = 20000.0f;
     double rootIncrement = 0.0;
     float linearFactor = 0.0f;
+    // The pitch tables of the rate the instance opened at (those of 44100 Hz, the kit's rate
+    // until set, before it opens), never of another instance's rate.
+    const pitch::RateTables* pitchTables = &pitch::tablesFor(44100.0f);
     bool rootStreaming = false;
     double phase[kWaves] = {};
     Drift drift;

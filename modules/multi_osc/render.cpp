@@ -16,7 +16,7 @@ double Module::callIncrement(int32_t offset, float driftFactor) const {
     if (rootStreaming) {
         const float p = rootPitch[offset];
         c = linearPitchMode() ? static_cast<double>(p) * linearFactor
-                              : pitch::octaveIncrement<Rounding::Nearest>(p);
+                              : pitch::octaveIncrement<Rounding::Nearest>(*pitchTables, p);
     }
     return c * driftFactor;
 }
@@ -32,7 +32,7 @@ void Module::fillIncrementBuffer(int32_t start, int32_t count, float driftFactor
             out[n] = static_cast<float>(static_cast<double>(p[n]) * factor * scale);
     } else {
         for (int32_t n = 0; n < count; ++n)
-            out[n] = static_cast<float>(pitch::octaveIncrement<Rounding::Floor>(p[n]) * scale);
+            out[n] = static_cast<float>(pitch::octaveIncrement<Rounding::Floor>(*pitchTables, p[n]) * scale);
     }
 }
 
@@ -172,7 +172,7 @@ void Module::resetPhases(int32_t at, float prev, float cur) {
         double fraction = static_cast<double>(cur) / (static_cast<double>(cur) - prev);
         if (!(fraction >= 0.0 && fraction <= 1.0)) fraction = 1.0;
         const float p = rootPitch[at];
-        const double increment = K == SyncKind::Octave ? pitch::octaveIncrement<Rounding::Nearest>(p)
+        const double increment = K == SyncKind::Octave ? pitch::octaveIncrement<Rounding::Nearest>(*pitchTables, p)
                                                        : static_cast<double>(p) * linearFactor;
         value = increment * fraction;  // the root's travel since the crossing, no drift
     }

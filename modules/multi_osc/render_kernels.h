@@ -30,7 +30,7 @@ template <bool Add>
 inline uint32_t fixedPlain(const float* table, uint32_t a, uint32_t step, const float* level,
                            float* out, int32_t count) {
     int32_t n = 0;
-#ifdef ZR_MULTI_OSC_SSE2
+#ifdef ZR_SSE2
     for (; n + 1 < count; n += 2) {
         storePair<Add>(out + n, level + n, readTableFixedPair(table, wordPair(a, step)));
         a += 2 * step;  // wraps modulo one cycle
@@ -48,7 +48,7 @@ template <bool Add>
 inline uint32_t fixedPulse(const float* table, uint32_t a, uint32_t width, uint32_t step,
                            const float* level, float* out, int32_t count) {
     int32_t n = 0;
-#ifdef ZR_MULTI_OSC_SSE2
+#ifdef ZR_SSE2
     for (; n + 1 < count; n += 2) {
         const __m128d shifted = readTableFixedPair(table, wordPair(a + width, step));
         storePair<Add>(out + n, level + n, _mm_sub_pd(shifted, readTableFixedPair(table, wordPair(a, step))));

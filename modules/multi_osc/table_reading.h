@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "pitch/floor_split.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/floor_split.h"
+#include "dsp/whole_numbers.h"
 
 namespace multi_osc {
 
@@ -20,7 +20,7 @@ inline constexpr int kCycleMask = 511;
 // only a NaN (to the lower end) or a phase beyond that range, which only absurd inputs give,
 // is clamped first, so that the conversion is never undefined. Two min/max, no branch.
 inline double readTable(const float* table, double y) {
-    const pitch::FloorSplit<int32_t> at = pitch::floorSplit(y, pitch::kInt32FloorLow, pitch::kInt32FloorHigh);
+    const dsp::FloorSplit<int32_t> at = dsp::floorSplit(y, dsp::kInt32FloorLow, dsp::kInt32FloorHigh);
     const float* p = table + (at.index & kCycleMask);
     const double a = p[0];
     return a + (static_cast<double>(p[1]) - a) * at.fraction;
@@ -40,9 +40,9 @@ inline double readTableFixed(const float* table, uint32_t word) {
 // low 32 bits of the rounded product r (|r| < 2^63) are r less its whole multiples of 2^32,
 // all exact in double, so no 64-bit conversion is needed (the 32-bit build has none).
 inline uint32_t phaseWord(double v) {
-    if (!(std::fabs(v) < 2147483648.0)) v = std::isfinite(v) ? v - pitch::floorWhole(v) : 0.0;
-    const double r = pitch::nearestWhole(v * 4294967296.0);
-    const double low = r - pitch::floorWhole(r * 0x1p-32) * 4294967296.0;  // [0, 2^32)
+    if (!(std::fabs(v) < 2147483648.0)) v = std::isfinite(v) ? v - dsp::floorWhole(v) : 0.0;
+    const double r = dsp::nearestWhole(v * 4294967296.0);
+    const double low = r - dsp::floorWhole(r * 0x1p-32) * 4294967296.0;  // [0, 2^32)
     return static_cast<uint32_t>(static_cast<int32_t>(low - 2147483648.0)) + 0x80000000u;
 }
 
@@ -54,7 +54,7 @@ inline double wordPhase(uint32_t word) {
 // The fractional part r - floor(r) kept between calls; a non-finite phase (only from NaN or
 // infinite inputs) restarts at 0 instead of poisoning every later call.
 inline double wrapPhase(double r) {
-    const double w = r - pitch::floorWhole(r);
+    const double w = r - dsp::floorWhole(r);
     return std::isfinite(w) ? w : 0.0;
 }
 

@@ -9,14 +9,11 @@
 
 #include "modules/multi_osc/table_reading.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define ZR_MULTI_OSC_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "dsp/simd.h"
 
 namespace multi_osc {
 
-#ifdef ZR_MULTI_OSC_SSE2
+#ifdef ZR_SSE2
 
 // T[k] + (T[k+1] - T[k]) f for the words in the low two lanes of `words` (lane 0 the earlier).
 inline __m128d readTableFixedPair(const float* table, __m128i words) {

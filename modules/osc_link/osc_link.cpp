@@ -2,7 +2,7 @@
 // the output; then the module sleeps.
 #include "modules/osc_link/osc_link.h"
 
-#include "wavetables/harmonic_recipes.h"
+#include "wavetables/table_directory.h"
 
 namespace osc_link {
 
@@ -10,21 +10,9 @@ Module::Module(SEHostCallback hostCallback, void* reserved)
     : frame::ModuleFrame(hostCallback, reserved) {}
 
 bool Module::acquireTables() {
-    using namespace wavetables;
-    // -1: the blocks are not tied to a sample rate. The harmonic blocks are the oscillator
-    // bank's own, so audio_osc_a in the same host shares them too.
-    float* sine = nullptr;
-    if (acquireSharedBlock(kSineBlockName, &sine, kSinePoints, -1.0f)) buildSineTable(sine);
-    if (sine == nullptr) return false;
-    directory[0] = sine;
-    for (int w = 1; w <= kHarmonicWaveforms; ++w) {
-        float* table = nullptr;
-        if (acquireSharedBlock(kBlockNames[w], &table, kTableFloats, -1.0f)) buildHarmonicTable(w, table, sine);
-        if (table == nullptr) return false;
-        directory[w] = table;
-        directory[w + kHarmonicWaveforms] = table;  // "Pulse:" reads the plain waveform's table
-    }
-    return true;
+    // The harmonic blocks are the oscillator bank's own, so audio_osc_a in the same host
+    // shares them too.
+    return wavetables::buildDirectory(wavetables::sharedBlocksOf(*this), directory);
 }
 
 void Module::open() {
@@ -35,7 +23,7 @@ void Module::open() {
     link = acquireTables() ? reinterpret_cast<intptr_t>(&directory[0]) : 0;
     // The value travels with the status: the host copies it into every wired input now.
     transmitOutputStatus(SE_STATUS_ONE_OFF);
-    setStaticProcessFunction(&Module::processIdle);
+    setStaticProcessFunction<&Module::processIdle>();
 }
 
 // Nothing to write: the link is no audio. The countdown lets the host stop calling.

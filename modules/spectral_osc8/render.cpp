@@ -4,9 +4,9 @@
 
 #include "modules/spectral_osc8/spectral_osc8.h"
 #include "modules/spectral_osc8/spectral_tables.h"
-#include "pitch/floor_split.h"
+#include "dsp/floor_split.h"
 #include "pitch/pitch_tables.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/whole_numbers.h"
 
 namespace spectral_osc8 {
 
@@ -21,9 +21,9 @@ constexpr double kPositionLimit = 4503599627370496.0;  // 2^52
 
 Module::CallSetup Module::prepare(int32_t o) const {
     CallSetup setup{};
-    // N is read afresh on every call: a Sound Quality change made by any instance takes
-    // effect here at the next call.
-    setup.tableSize = spectralTableSize;
+    // The table is taken afresh on every call: a Sound Quality change made by any instance
+    // takes effect here at the next call.
+    setup.cycle = currentCycleTable();
     // The limit on the call's first pitch sample, then Active Harmonics.
     int32_t kept = kHarmonics;
     if (limitFreq != 0) kept = harmonicsUnderLimit(limitHz, fundamentalHz(pitchIn[o], pitchMode));
@@ -38,7 +38,7 @@ void Module::render(int32_t o, int32_t n) {
         // Block-accurate pitch: the static increment, or that of the call's first sample.
         if (!pitchStreaming) setup.increment = staticIncrement;
         else if (pitchMode != pitch::kOct) setup.increment = pitchIn[o] * static_cast<double>(linearFactor);
-        else setup.increment = pitch::octaveIncrement<pitch::Rounding::Nearest>(pitchIn[o]);
+        else setup.increment = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, pitchIn[o]);
         if (phaseStreaming) renderSamples<P, LevelsPerSample, true>(setup, o, n);
         else renderSamples<P, LevelsPerSample, false>(setup, o, n);
     } else {
@@ -48,10 +48,10 @@ void Module::render(int32_t o, int32_t n) {
 
 template <PitchRead P, bool LevelsPerSample, bool PhasePerSample>
 void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
-    const double size = setup.tableSize;
-    const int64_t mask = setup.tableSize - 1;
-    const float* const sine = spectralSineTable;
-    const float* const cosine = spectralCosineTable;
+    const double size = setup.cycle.size;
+    const int64_t mask = setup.cycle.size - 1;
+    const float* const sine = setup.cycle.sine;
+    const float* const cosine = setup.cycle.cosine;
     const float* const pitch = pitchIn + o;
     const float* const phaseMod = phaseIn + o;
     float* const dst = out + o;
@@ -87,7 +87,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t at = first + i;
             const double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
-            const pitch::FloorSplit<int64_t> pos = pitch::floorSplit64(x, -kPositionLimit, kPositionLimit);
+            const dsp::FloorSplit<int64_t> pos = dsp::floorSplit64(x, -kPositionLimit, kPositionLimit);
             const double f = pos.fraction;
             const int64_t j = pos.index & mask;
             const double s0 = sine[j];
@@ -96,7 +96,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
             cosineAt[i] = c0 + f * (cosine[j + 1] - c0);
             // The increment of sample i moves the phase to sample i + 1.
             if constexpr (P == PitchRead::PerCall) phi += callIncrement;
-            if constexpr (P == PitchRead::Oct) phi += pitch::octaveIncrement<pitch::Rounding::Floor>(pitch[at]);
+            if constexpr (P == PitchRead::Oct) phi += pitch::octaveIncrement<pitch::Rounding::Floor>(*pitchTables, pitch[at]);
             if constexpr (P == PitchRead::Linear) phi += static_cast<double>(pitch[at]) * factor;
         }
         for (int32_t i = 0; i < count; ++i) {
@@ -118,7 +118,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     }
     // Wrapped into [0, 1). A NaN or infinite phase (NaN or infinite pitch) restarts at 0
     // rather than staying NaN for good; a tiny negative phase whose wrap rounds to 1.0 is 0.
-    const double wrapped = phi - pitch::floorWhole(phi);
+    const double wrapped = phi - dsp::floorWhole(phi);
     phase = wrapped >= 0.0 && wrapped < 1.0 ? wrapped : 0.0;
 }
 
@@ -142,7 +142,7 @@ void Module::processSync(int32_t o, int32_t n) {
                 if (!(t >= 0.0 && t <= 1.0)) t = 1.0;
                 const float p = pitchIn[o + j];
                 const double inc = S == SyncPlacement::PreciseOct
-                                       ? pitch::octaveIncrement<pitch::Rounding::Nearest>(p)
+                                       ? pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, p)
                                        : static_cast<double>(p) * linearFactor;
                 // Rounded to a float, held as a double; a NaN or infinite placement (NaN or
                 // absurd pitch) restarts at 0.

@@ -14,17 +14,13 @@ Module::Module(SEHostCallback hostCallback, void* reserved)
 void Module::open() {
     ModuleFrame::open();
     outputPin = getPin(kWaveOut);
-    std::lock_guard<std::mutex> lock(tablesOpenMutex);
     // octaveBase = 13.75 / R, kiloHertzFactor = 1 / (R 0.0001), hertzFactor = 1 / (R 0.1).
-    const bool newRate = pitch::prepare(getSampleRate());
+    pitchTables = &pitch::tablesFor(getSampleRate());
+    prepareSpectralTables();
+    // An open at another rate than the last one returns Sound Quality to Normal for all
+    // instances.
+    noteOpenRate(getSampleRate());
     linearFactor = 0.0f;
-    // A new rate rebuilds every table and resets Sound Quality to Normal for all instances.
-    // Tables never built (size 0) are built too, whatever the rate.
-    if (newRate || spectralTableSize == 0) {
-        forgetSpectralTables();
-        buildSpectralTables(kNormalTableSize);
-        buildSemitoneFrequencyTable();
-    }
     previousSync = -1.0f;
     phase = 0.0;
     limitHz = 22050.0f;
@@ -35,14 +31,14 @@ void Module::open() {
 void Module::pitchStep(float value) {
     switch (pitchMode) {
     case pitch::kOct:
-        staticIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(value);
+        staticIncrement = pitch::octaveIncrement<pitch::Rounding::Nearest>(*pitchTables, value);
         break;
     case pitch::kKhz:
-        linearFactor = pitch::kiloHertzFactor;
+        linearFactor = pitchTables->kiloHertzFactor;
         staticIncrement = value * static_cast<double>(linearFactor);
         break;
     case pitch::kHz:
-        linearFactor = pitch::hertzFactor;
+        linearFactor = pitchTables->hertzFactor;
         staticIncrement = value * static_cast<double>(linearFactor);
         break;
     default:
@@ -80,7 +76,7 @@ void Module::onInputStatusChange(SEPin* pin) {
         if (active != 0) {
             transmitOutputStatus(SE_STATUS_STREAMING);
         } else {
-            setStaticProcessFunction(&Module::processSilence);
+            setStaticProcessFunction<&Module::processSilence>();
             transmitOutputStatus(SE_STATUS_ONE_OFF);
         }
         break;
@@ -92,9 +88,9 @@ void Module::onInputStatusChange(SEPin* pin) {
         limitHz = static_cast<float>(static_cast<double>(pin->getValue()) * 10.0);
         break;
     case kSoundQuality:
-        // Process-wide: every instance renders with the new size from its next call.
-        if (soundQuality == 0) buildSpectralTables(kNormalTableSize);
-        if (soundQuality == 1) buildSpectralTables(kHighTableSize);
+        // Process-wide: every instance renders with the new size from its next call. A value
+        // outside the list changes nothing.
+        if (soundQuality == 0 || soundQuality == 1) selectSoundQuality(soundQuality);
         break;
     case kZeroLevel:
         if (zeroLevel != nullptr) std::fill(zeroLevel, zeroLevel + blockSize, 0.0f);
@@ -122,11 +118,12 @@ void Module::reselect() {
     }
     if (syncStreaming) {
         renderLoop = r;
-        if (syncAccuracy == 0) setProcessFunction(processSyncSample);
-        else if (pitchMode != pitch::kOct) setProcessFunction(processSyncPreciseLinear);
-        else setProcessFunction(processSyncPreciseOct);
+        if (syncAccuracy == 0) setProcessFunction<processSyncSample>();
+        else if (pitchMode != pitch::kOct) setProcessFunction<processSyncPreciseLinear>();
+        else setProcessFunction<processSyncPreciseOct>();
     } else {
-        setProcessFunction(r);
+        setProcessEntry(entryAmong<processBasic, processLevels, processPitchOct, processPitchOctLevels,
+                                   processPitchLinear, processPitchLinearLevels>(r));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frame/module_frame.h"
+#include "pitch/pitch_tables.h"
 #include "modules/spectral_osc8/kept_harmonics.h"
 
 namespace spectral_osc8 {
@@ -77,7 +78,7 @@ public:
 private:
     // What a render call settles before its first sample.
     struct CallSetup {
-        int32_t tableSize;
+        CycleView cycle;
         int32_t keptHarmonics;  // harmonics 1..kept sound; the rest are removed
         double increment;       // PerCall loops only
     };
@@ -112,6 +113,9 @@ private:
     double phase = 0.0;             // cycles, in [0, 1) between calls
     double staticIncrement = 0.0;   // cycles per sample
     float linearFactor = 0.0f;      // increment per unit of Khz or Hz pitch
+    // The pitch tables of the rate the instance opened at (those of 44100 Hz, the kit's rate
+    // until set, before it opens), never of another instance's rate.
+    const pitch::RateTables* pitchTables = &pitch::tablesFor(44100.0f);
     float phaseOffset = 0.0f;       // cycles (panel 10 = one cycle)
     float previousSync = -1.0f;
     float limitHz = 22050.0f;

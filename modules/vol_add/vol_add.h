@@ -6,22 +6,10 @@
 #include <cstdint>
 
 #include "frame/module_frame.h"
+#include "modules/vol_add/kernels.h"
 
 namespace vol_add {
 
-// The per-sample formula of each process function.
-enum class Formula {
-    Zero,                 // 0
-    CopyAdd,              // Add[i]
-    CopySignal,           // Signal_In[i], bit for bit
-    Scale,                // Signal_In[i] * L
-    ScaleSquared,         // Signal_In[i] * (L * L)
-    GainPlusAdd,          // gain + Add[i]
-    ScaleAdd,             // Signal_In[i] * Level[i] + Add[i]
-    ScaleSquaredAdd,      // Signal_In[i] * (Level[i] * Level[i]) + Add[i]
-    ScaleAddValue,        // addValue + Signal_In[i] * L
-    ScaleSquaredAddValue  // addValue + Signal_In[i] * (L * L)
-};
 
 enum Pin : int32_t { kSignalIn = 0, kLevel = 1, kAdd = 2, kOut = 3, kVolumeMode = 4 };
 
@@ -36,17 +24,16 @@ public:
     template <Formula F>
     void process(int32_t bufferOffset, int32_t sampleFrames);
 
-    static constexpr auto processZero = &Module::process<Formula::Zero>;
-    static constexpr auto processCopyAdd = &Module::process<Formula::CopyAdd>;
-    static constexpr auto processCopySignal = &Module::process<Formula::CopySignal>;
-    static constexpr auto processScale = &Module::process<Formula::Scale>;
-    static constexpr auto processScaleSquared = &Module::process<Formula::ScaleSquared>;
-    static constexpr auto processGainPlusAdd = &Module::process<Formula::GainPlusAdd>;
-    static constexpr auto processScaleAdd = &Module::process<Formula::ScaleAdd>;
-    static constexpr auto processScaleSquaredAdd = &Module::process<Formula::ScaleSquaredAdd>;
-    static constexpr auto processScaleAddValue = &Module::process<Formula::ScaleAddValue>;
-    static constexpr auto processScaleSquaredAddValue =
-        &Module::process<Formula::ScaleSquaredAddValue>;
+    static constexpr SEProcessFn processZero = &processEntry<&Module::process<Formula::Zero>>;
+    static constexpr SEProcessFn processCopyAdd = &processEntry<&Module::process<Formula::CopyAdd>>;
+    static constexpr SEProcessFn processCopySignal = &processEntry<&Module::process<Formula::CopySignal>>;
+    static constexpr SEProcessFn processScale = &processEntry<&Module::process<Formula::Scale>>;
+    static constexpr SEProcessFn processScaleSquared = &processEntry<&Module::process<Formula::ScaleSquared>>;
+    static constexpr SEProcessFn processGainPlusAdd = &processEntry<&Module::process<Formula::GainPlusAdd>>;
+    static constexpr SEProcessFn processScaleAdd = &processEntry<&Module::process<Formula::ScaleAdd>>;
+    static constexpr SEProcessFn processScaleSquaredAdd = &processEntry<&Module::process<Formula::ScaleSquaredAdd>>;
+    static constexpr SEProcessFn processScaleAddValue = &processEntry<&Module::process<Formula::ScaleAddValue>>;
+    static constexpr SEProcessFn processScaleSquaredAddValue = &processEntry<&Module::process<Formula::ScaleSquaredAddValue>>;
 
 private:
     void selectProcessFunction();

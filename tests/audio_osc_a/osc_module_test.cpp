@@ -175,9 +175,9 @@ TEST(States, PitchModeChangeTakesEffectAtOnce) {
     rig.plan("Pitch Mode", {{0, host::Signal::constant(0)}, {100, host::Signal::constant(2)}});
     const auto out = rig.render(300);
     // From sample 100 the 0.5 pitch is 5 Hz: the phase goes on from 100 cycles of 440 Hz.
-    pitch::prepare(kRate);
-    const double octave = pitch::octaveIncrement(0.5f, pitch::Rounding::Nearest);
-    const double hz = 0.5f * static_cast<double>(pitch::hertzFactor);
+    const pitch::RateTables& tables = pitch::tablesFor(kRate);
+    const double octave = pitch::octaveIncrement(tables, 0.5f, pitch::Rounding::Nearest);
+    const double hz = 0.5f * static_cast<double>(tables.hertzFactor);
     EXPECT_NEAR(octave, 440.0 / kRate, 1e-9);
     EXPECT_NEAR(hz, 5.0 / kRate, 1e-9);
     double phi = 100 * octave;

@@ -110,10 +110,9 @@ struct OscSetup {
 
 // Renders n samples from open, one call per block (no events after clock 0).
 inline std::vector<float> render(host::Host& h, const OscSetup& k, int64_t n) {
-    pitch::prepare(k.rate);
-    const double khz = pitch::kiloHertzFactor, hz = pitch::hertzFactor;
-    const double factor = k.pitchMode == 1 ? khz : k.pitchMode == 2 ? hz : 0.0;
-    auto octave = [](float p, pitch::Rounding r) { return pitch::octaveIncrement(p, r); };
+    const pitch::RateTables& tables = pitch::tablesFor(k.rate);
+    const double factor = k.pitchMode == 1 || k.pitchMode == 2 ? pitch::linearFactor(tables, k.pitchMode) : 0.0;
+    auto octave = [&tables](float p, pitch::Rounding r) { return pitch::octaveIncrement(tables, p, r); };
     const int pitchClass = k.highAccuracy && k.pitchStreams ? (k.pitchMode == 0 ? 2 : 1) : 0;
     const float pStatic = k.pitch(0);
     const double staticIncrement =

@@ -233,9 +233,9 @@ TEST_P(HarmonicLimit, PicksTheRow) {
     rig.value("Pitch", lc.pitch);
     const auto out = rig.render(256);
     const float* row = osc_ref::harmonicTable(rig.host, 1) + 516 * (lc.expectedRowHarmonics - 1);
-    pitch::prepare(kRate);
-    const double inc = lc.pitchMode == 0 ? pitch::octaveIncrement(lc.pitch, pitch::Rounding::Nearest)
-                                         : lc.pitch * static_cast<double>(pitch::kiloHertzFactor);
+    const pitch::RateTables& tables = pitch::tablesFor(kRate);
+    const double inc = lc.pitchMode == 0 ? pitch::octaveIncrement(tables, lc.pitch, pitch::Rounding::Nearest)
+                                         : lc.pitch * static_cast<double>(tables.kiloHertzFactor);
     double phi = 0;
     for (size_t n = 0; n < out.size(); ++n) {
         if (n % 64 == 0) phi -= std::floor(phi);

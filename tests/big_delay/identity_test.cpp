@@ -13,9 +13,9 @@ TEST(BigDelayIdentity, PropertiesRecord) {
     SEModuleProperties record;
     std::memset(&record, 0, sizeof record);
     ASSERT_EQ(lib->getModuleProperties()(0, &record), 1);
-    EXPECT_STREQ(record.id1, "ZR_BIGGER_174s_Delay");
-    EXPECT_STREQ(record.id2, "174sec_BIGGER_Delay_Damped_ZR2007");
-    EXPECT_EQ(record.flags, 2240);
+    EXPECT_STREQ(record.name, "ZR_BIGGER_174s_Delay");
+    EXPECT_STREQ(record.id, "174sec_BIGGER_Delay_Damped_ZR2007");
+    EXPECT_EQ(record.interfaceVersion, 2240);
 
     const std::string about = record.about;
     const std::string help =

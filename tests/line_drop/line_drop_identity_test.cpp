@@ -20,9 +20,9 @@ TEST(LineDropIdentity, RecordAndAboutText) {
     auto lib = zrtest::deliverable("line_drop");
     SEModuleProperties p{};
     ASSERT_EQ(lib->getModuleProperties()(0, &p), 1);
-    EXPECT_STREQ(p.id1, "ZR_Line_Drop");
-    EXPECT_STREQ(p.id2, "Line_Drop_ZR2005");
-    EXPECT_EQ(p.flags, 2240);
+    EXPECT_STREQ(p.name, "ZR_Line_Drop");
+    EXPECT_STREQ(p.id, "Line_Drop_ZR2005");
+    EXPECT_EQ(p.interfaceVersion, 2240);
 
     // Title; version line; empty line; the usage terms straight after (no help lines).
     auto l = lines(p.about);
@@ -34,9 +34,9 @@ TEST(LineDropIdentity, RecordAndAboutText) {
     EXPECT_FALSE(l[3].empty());
 
     SEModuleProperties untouched{};
-    untouched.flags = 77;
+    untouched.interfaceVersion = 77;
     EXPECT_EQ(lib->getModuleProperties()(1, &untouched), 0);
-    EXPECT_EQ(untouched.flags, 77);
+    EXPECT_EQ(untouched.interfaceVersion, 77);
     EXPECT_EQ(lib->makeModule()(1, 1, nullptr, nullptr), nullptr);
     EXPECT_EQ(lib->makeModule()(0, 3, nullptr, nullptr), nullptr);
 }

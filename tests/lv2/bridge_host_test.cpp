@@ -84,7 +84,7 @@ TEST(BridgeWorker, OnlyInputsThatAllocateGoThroughIt) {
 
 TEST(BridgeBadInput, RatesTheTablesDoNotServeAreRefused) {
     for (const std::string& name : kPlugins) {
-        for (double rate : {0.0, 7999.0, 384001.0, -48000.0, 1e9, std::numeric_limits<double>::quiet_NaN(),
+        for (double rate : {0.0, 7999.0, 384001.0, 44100.5, -48000.0, 1e9, std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity()})
             EXPECT_FALSE(Plugin(name, rate).made()) << name << " at " << rate;
         for (double rate : {8000.0, 384000.0}) EXPECT_TRUE(Plugin(name, rate).made()) << name << " at " << rate;

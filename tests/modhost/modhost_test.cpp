@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <pty.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -93,13 +96,47 @@ TEST(Modhost, StaticInputsReportStaticAndSleepOnce) {
 
 TEST(Modhost, TimelinesAndListTexts) {
     const fs::path out = scratch("timeline.f32");
-    Outcome r = modhost("render vol_add --rate 1000 --pin Signal_In=2 --pin \"Level: 10=100%=10@0,-10@0.05\" "
-                    "--pin \"Volume Mode=Analogue@0.08\" --samples 100 --out " + out.string());
+    Outcome r = modhost("render vol_add --rate 8000 --pin Signal_In=2 --pin \"Level: 10=100%=10@0,-10@0.05\" "
+                    "--pin \"Volume Mode=Analogue@0.08\" --samples 800 --out " + out.string());
     ASSERT_EQ(r.status, 0) << r.output;
     auto v = readF32(out);
-    EXPECT_FLOAT_EQ(v[49], 0.2f);
-    EXPECT_FLOAT_EQ(v[50], -0.2f);  // linear at first
-    EXPECT_FLOAT_EQ(v[80], 0.2f);   // squared from 0.08 s
+    EXPECT_FLOAT_EQ(v[399], 0.2f);
+    EXPECT_FLOAT_EQ(v[400], -0.2f);  // linear at first
+    EXPECT_FLOAT_EQ(v[640], 0.2f);   // squared from 0.08 s
+}
+
+// Windows users write "x.WAV": every extension modhost reads or writes is taken in any case.
+TEST(Modhost, TakesExtensionsInAnyCase) {
+    const fs::path patch = scratch("Tremolo.JSON");
+    fs::copy_file(ZR_SOURCE_DIR "/examples/vol_add_tremolo.json", patch, fs::copy_options::overwrite_existing);
+    for (const char* name : {"upper.WAV", "upper.F32"}) {
+        const fs::path out = scratch(name);
+        fs::remove(out);
+        Outcome r = modhost("render " + patch.string() + " --samples 64 --out " + out.string());
+        EXPECT_EQ(r.status, 0) << name << ": " << r.output;
+        EXPECT_TRUE(fs::exists(out)) << name;
+    }
+}
+
+// A wav: input is streamed, and at another rate than the render's it is resampled: a 440 Hz
+// tone written at 22050 Hz plays at 440 Hz and for its own second in a 48 kHz render.
+TEST(Modhost, AWavInputAtAnotherRateKeepsItsPitchAndLength) {
+    const fs::path tone = scratch("tone22k.wav"), out = scratch("resampled.f32"), late = scratch("late.f32");
+    ASSERT_EQ(modhost("render vol_add --rate 22050 --pin Signal_In=sine:440:5 --seconds 1 --out " + tone.string()).status, 0);
+    Outcome r = modhost("render vol_add --pin Signal_In=wav:" + tone.string() + " --seconds 1.5 --out " + out.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<float> v = readF32(out);
+    ASSERT_EQ(v.size(), 72000u);
+    // Away from the file's two ends, where the converter's filter sees the edges.
+    for (int i = 500; i < 47500; ++i) ASSERT_NEAR(v[i], 0.5 * std::sin(2 * M_PI * 440 * i / 48000.0), 1e-5) << i;
+    for (int i = 48000; i < 72000; ++i) ASSERT_EQ(v[i], 0.0f) << i;
+    // Starting later in a timeline, the stream plays on from the clock it starts at.
+    Outcome t = modhost("render vol_add --pin \"Signal_In=0@0,wav:" + tone.string() + "@0.5\" --seconds 1.5 --out " +
+                        late.string());
+    ASSERT_EQ(t.status, 0) << t.output;
+    const std::vector<float> w = readF32(late);
+    ASSERT_EQ(w.size(), v.size());
+    for (size_t i = 24000; i < w.size(); ++i) ASSERT_EQ(w[i], v[i]) << i;
 }
 
 struct BadCase {
@@ -107,17 +144,28 @@ struct BadCase {
     const char* says;
 };
 
-class ModhostRefuses : public ::testing::TestWithParam<BadCase> {};
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.args; }
 
-TEST_P(ModhostRefuses, WithOneLineAndNoFile) {
-    const fs::path out = scratch("bad.wav");
+// One line saying what is wrong, exit status 2, and neither the audio file nor the event log.
+void expectRefusal(const std::string& args, const std::string& says) {
+    const fs::path out = scratch("bad.wav"), events = scratch("bad.jsonl");
     fs::remove(out);
-    Outcome r = modhost(std::string(GetParam().args) + " --out " + out.string());
+    fs::remove(events);
+    // A case that sets --out itself (to an empty name) gets no other.
+    const std::string files = (args.find("--out") == std::string::npos ? " --out " + out.string() : "") +
+                              (args.find("--events") == std::string::npos ? " --events " + events.string() : "");
+    const bool render = args.rfind("render", 0) == 0;
+    Outcome r = modhost(args + (render ? files : ""));
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find(GetParam().says), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(events));
 }
+
+class ModhostRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ModhostRefuses, WithOneLineAndNoFile) { expectRefusal(GetParam().args, GetParam().says); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, ModhostRefuses,
@@ -126,8 +174,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"render vol_add --pin \"Volume Mode=Loud\"", "no entry of the list"},
                       BadCase{"render vol_add --pin Add=abc", "not a number"},
                       BadCase{"render vol_add --pin Add=wav:/no/such.wav", "cannot read audio file"},
+                      // A value that is no number, or none a sample holds, by every way it arrives.
+                      BadCase{"render vol_add --pin \"Level: 10=100%=nan\"", "'nan' is not a finite number"},
+                      BadCase{"render vol_add --pin \"Level: 10=100%=1e400\"", "'1e400' is not a finite number"},
+                      BadCase{"render vol_add --pin Add=1e40", "'1e40' is not a finite number within +/-3.4e39"},
+                      BadCase{"render vol_add --pin \"Add=0@0,inf@0.5\"", "'inf' is not a finite number"},
+                      BadCase{"render vol_add --pin Signal_In=sine:440:3e39:3e39", "does not stay within +/-3.4e39"},
+                      BadCase{"render vol_add --pin Add=noise:1:-1", "noise seed '-1' is not a whole number"},
+                      BadCase{"render vol_add --pin \"Volume Mode=7\"",
+                              "pin 'Volume Mode': 7 is no value of the list (Linear=0, Analogue=1)"},
+                      BadCase{"render multi_osc4 --pin \"Waveform 1=100\"", "(22 entries, values 0..20, 255)"},
                       BadCase{"render vol_add --block 9000", "outside 1..8192"},
-                      BadCase{"render vol_add --rate 800000", "outside 1..768000"},
+                      // One rule of sample rates for every host of ours.
+                      BadCase{"render vol_add --rate 800000", "sample rate 800000 Hz is not a whole number of hertz from 8000 to 384000"},
+                      BadCase{"render vol_add --rate 7999", "sample rate 7999 Hz"},
+                      BadCase{"render vol_add --rate 44100.5", "sample rate 44100.5 Hz"},
+                      BadCase{"render vol_add --samples 9000000000000001", "too long"},
+                      BadCase{"render vol_add --out \"\"", "the output file's name is empty"},
+                      BadCase{"render vol_add --events \"\"", "the event log's name is empty"},
+                      BadCase{"render vol_add --resume nope@1", "no module named 'nope'"},
+                      BadCase{"rendr vol_add", "unknown subcommand 'rendr' (info, render, validate, bench)"},
+                      BadCase{"bench vol_add --seconds 0", "a length of 0 samples times nothing"},
+                      // A battery that tests nothing, or runs until stopped, would report success.
+                      BadCase{"validate vol_add --seconds 0", "--seconds 0 is not a time above 0"},
+                      BadCase{"validate vol_add --seconds -3", "--seconds -3 is not a time above 0"},
+                      BadCase{"validate vol_add --seconds 1e9", "at most 86400 s"},
                       BadCase{"render vol_add --samples -5", "negative length"},
                       BadCase{"render vol_add --seconds -1", "negative"},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/cycle.json", "cycle"},
@@ -140,19 +211,92 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/description_not_text.json",
                               "\"description\" must be a string"}));
 
+// Patch files, each written out from its text: {PATCH JSON, what the refusal says}.
+class ModhostRefusesPatch : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ModhostRefusesPatch, WithOneLineAndNoFile) {
+    const fs::path patch = scratch("bad_patch.json");
+    std::ofstream(patch) << GetParam().args;
+    expectRefusal("render " + patch.string(), GetParam().says);
+}
+
+#define ZR_ONE_MODULE R"("modules": {"a": {"library": "vol_add"}})"
+#define ZR_TWO_WIRED                                                                                  \
+    R"("modules": {"a": {"library": "vol_add"}, "b": {"library": "vol_add", "pins": {"Signal_In": 1}}},)" \
+    R"( "wires": [{"from": "a:Out", "to": "b:Signal_In"}])"
+
+INSTANTIATE_TEST_SUITE_P(
+    Patch, ModhostRefusesPatch,
+    ::testing::Values(BadCase{"{\"rate\": 1e308, " ZR_ONE_MODULE "}", "sample rate 1e+308 Hz is not a whole number"},
+                      BadCase{"{\"rate\": -48000, " ZR_ONE_MODULE "}", "sample rate -48000 Hz"},
+                      BadCase{"{\"rate\": 18446744073709551617, " ZR_ONE_MODULE "}", "sample rate 1.8446744073709552e+19 Hz"},
+                      BadCase{"{\"rate\": \"48000\", " ZR_ONE_MODULE "}", "\"rate\" must be a number"},
+                      BadCase{"{\"block\": 64.5, " ZR_ONE_MODULE "}", "\"block\" is 64.5, not a whole number from 1 to 8192"},
+                      BadCase{"{\"outputs\": [], " ZR_ONE_MODULE "}", "\"outputs\" is empty"},
+                      BadCase{"{\"outputs\": [\"a:Signal_In\"], " ZR_ONE_MODULE "}", "output 'a:Signal_In' is an input pin"},
+                      BadCase{"{\"rate\": 48000, \"rate\": 44100, " ZR_ONE_MODULE "}",
+                              "key \"rate\" is given twice in the patch's top object"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": 1, "Add": 2}}}})",
+                              "key \"Add\" is given twice in \"pins\""},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": 1e40}}}})",
+                              "'1e+40' is not a finite number"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": "0@0,nan@0.5"}}}})",
+                              "module 'a', pin 'Add': 'nan' is not a finite number"},
+                      BadCase{"{" ZR_TWO_WIRED "}", "pin 'b:Signal_In' is given both a value ('1') and a wire (from 'a:Out')"}));
+
 // A render whose file cannot take more (a disk that is full) stops there: one line naming the
-// file, exit status 2, and nothing left at the path.
+// file and why, exit status 2, and nothing left at the path.
 TEST(ModhostStreams, AFullDiskStopsTheRenderAndLeavesNoFile) {
-    for (const char* ext : {".f32", ".wav"}) {
+    for (const auto& [option, ext] : {std::pair{"--out", ".f32"}, {"--out", ".wav"}, {"--events", ".jsonl"}}) {
         const fs::path out = scratch(std::string("full") + ext);
         fs::remove(out);
         fs::create_symlink("/dev/full", out);
-        Outcome r = modhost("render vol_add --pin Signal_In=sine:440:5 --seconds 10 --out " + out.string());
+        Outcome r = modhost("render vol_add --pin Signal_In=sine:440:5 --seconds 10 " + std::string(option) + " " +
+                            out.string());
         EXPECT_EQ(r.status, 2) << ext << ": " << r.output;
-        EXPECT_NE(r.output.find("cannot write '" + out.string() + "'"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("cannot write '" + out.string() + "': "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(std::strerror(ENOSPC)), std::string::npos) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << ext;
     }
+}
+
+// On a terminal a long render shows its progress on standard error, one line drawn again and
+// again ("\r"), taken away at the end; piped, standard error stays empty.
+TEST(ModhostStreams, ProgressShowsOnATerminalOnly) {
+    const std::string bin = std::string(ZR_BIN_DIR) + "/modhost";
+    // Half an hour of vol_add, written nowhere: over the quarter second before the line shows.
+    const std::vector<const char*> args = {"modhost", "render", "vol_add", "--pin", "Signal_In=sine:440:5",
+                                           "--seconds", "1800", nullptr};
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execv(bin.c_str(), const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    std::string shown;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(terminal, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));  // EIO once it ends
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_NE(shown.find("%, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+    // The last thing written takes the line away: "\r", blanks, "\r".
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), '\r');
+    const size_t blanks = shown.rfind('\r', shown.size() - 2) + 1;
+    EXPECT_EQ(shown.substr(blanks, shown.size() - 1 - blanks).find_first_not_of(' '), std::string::npos) << shown;
+
+    std::string piped;
+    for (size_t i = 1; args[i] != nullptr; ++i) piped += std::string(args[i]) + " ";
+    Outcome r = modhost(piped);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
 }
 
 // The files' folder removed while the render writes: the render notices within a second or

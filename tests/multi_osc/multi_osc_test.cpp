@@ -17,7 +17,6 @@ constexpr int kSaw = 1, kPulseSaw = 11, kNoise = 255;
 
 class MultiOsc : public ::testing::Test {
 protected:
-    void SetUp() override { ref::buildPitch(); }
     static const float* table(Rig& rig, int waveform) { return rig.host.tableProvider().table(waveform); }
     static std::string n(const char* base, int wave) { return std::string(base) + " " + std::to_string(wave); }
 };
@@ -239,7 +238,7 @@ TEST_F(MultiOsc, PerSamplePitchFollowsEverySample) {
         for (int n = 0; n < 64; ++n) {
             const int i = block * 64 + n;
             ASSERT_NEAR(out[i], ref::readFloat(t, y), 1e-6) << i;
-            const float inc = static_cast<float>(pitch::octaveIncrement<pitch::Rounding::Floor>(root(i)) *
+            const float inc = static_cast<float>(pitch::octaveIncrement<pitch::Rounding::Floor>(ref::pitchTables(), root(i)) *
                                                  static_cast<double>(5120.0f));
             y += static_cast<double>(inc) * 0.1f;
         }
@@ -262,7 +261,7 @@ TEST_F(MultiOsc, StreamingPhaseInBlockRateAndPerSampleAll) {
         const auto out = rig.render(320);
         const float* t = table(rig, kSaw) + 516 * 255;
         const double step = perSample
-            ? static_cast<double>(static_cast<float>(pitch::octaveIncrement<pitch::Rounding::Floor>(0.5f) *
+            ? static_cast<double>(static_cast<float>(pitch::octaveIncrement<pitch::Rounding::Floor>(ref::pitchTables(), 0.5f) *
                                                      static_cast<double>(5120.0f))) * 0.1f
             : 512.0 * (10.0 * ref::octaveIncrement(0.5f) * 0.1f);
         double y = 0.0;
@@ -416,7 +415,7 @@ TEST_P(SyncEdges, ResetPhasesAtRisingEdges) {
     const auto out = rig.render(256);
 
     const double rootInc = c.mode == 0 ? ref::octaveIncrement(c.root)
-                                       : static_cast<double>(c.root) * pitch::hertzFactor;
+                                       : static_cast<double>(c.root) * ref::pitchTables().hertzFactor;
     const float* t = table(rig, kSaw) + 516 * 255;
     const int edges[3] = {0, 100, 164};
     // cur / (cur - prev): the first sample follows the -1 that streaming starts from.

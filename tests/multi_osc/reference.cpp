@@ -6,9 +6,7 @@
 
 namespace ref {
 
-void buildPitch() {
-    pitch::prepare(kRate);
-}
+const pitch::RateTables& pitchTables() { return pitch::tablesFor(kRate); }
 
 double readFloat(const float* t, double y) {
     const double i = std::floor(y);
@@ -26,7 +24,7 @@ uint32_t word(double v) {
     return static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(v * 4294967296.0)));
 }
 
-double octaveIncrement(float p) { return pitch::octaveIncrement<pitch::Rounding::Nearest>(p); }
+double octaveIncrement(float p) { return pitch::octaveIncrement<pitch::Rounding::Nearest>(pitchTables(), p); }
 
 std::vector<double> blockRatePlain(const float* table, double rootInc, float tuning, float p0,
                                    float level, int n, double phase0) {

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "pitch/pitch_tables.h"
+
 namespace ref {
 
 inline constexpr float kRate = 48000.0f;
 
-// Builds the test's own pitch tables for kRate.
-void buildPitch();
+// The pitch tables of kRate.
+const pitch::RateTables& pitchTables();
 
 // Linear interpolation at a float phase in table units, and at a 32-bit word.
 double readFloat(const float* table, double y);

@@ -13,29 +13,27 @@ using pitch::Rounding;
 class PitchTables : public ::testing::Test {
 protected:
     static constexpr float kRate = 48000.0f;
-    void SetUp() override {
-        pitch::prepare(kRate);
-    }
+    const pitch::RateTables& t = pitch::tablesFor(kRate);
 };
 
 TEST_F(PitchTables, KnownIncrements) {
-    const double base0 = pitch::stepTable[0].base;
-    EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(0.0f), base0);
+    const double base0 = t.steps[0].base;
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(t, 0.0f), base0);
     EXPECT_NEAR(base0, 13.75 / kRate, 1e-7 * 13.75 / kRate);
-    EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(0.5f), base0 * 32);
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(t, 0.5f), base0 * 32);
     EXPECT_NEAR(base0 * 32, 440.0 / kRate, 1e-6 * 440.0 / kRate);
     // p = -0.05: x = -128, step 128 of octave -1 (to the float rounding of -0.05).
-    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(-0.05f),
-                static_cast<double>(pitch::stepTable[128].base) / 2, 1e-11);
+    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(t, -0.05f),
+                static_cast<double>(t.steps[128].base) / 2, 1e-11);
     // x = -1 exactly (p = -2^-11 * 1.25 is not exact; p = -1/2048 gives x = -1.25): step 255
     // of octave -1 with f = 0.75.
-    EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(-1.0f / 2048.0f),
-              (pitch::stepTable[254].slope * 0.75 + pitch::stepTable[254].base) / 2);
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(t, -1.0f / 2048.0f),
+              (t.steps[254].slope * 0.75 + t.steps[254].base) / 2);
     // One volt doubles, up to the float rounding of 0.1.
-    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(0.1f) / base0, 2.0, 1e-6);
-    EXPECT_EQ(pitch::linearIncrement(0.001f, pitch::kKhz), 0.001f * static_cast<double>(pitch::kiloHertzFactor));
-    EXPECT_NEAR(pitch::linearIncrement(0.001f, pitch::kKhz), 10.0 / kRate, 1e-9);
-    EXPECT_NEAR(pitch::linearIncrement(0.001f, pitch::kHz), 0.01 / kRate, 1e-12);
+    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(t, 0.1f) / base0, 2.0, 1e-6);
+    EXPECT_EQ(pitch::linearIncrement(t, 0.001f, pitch::kKhz), 0.001f * static_cast<double>(t.kiloHertzFactor));
+    EXPECT_NEAR(pitch::linearIncrement(t, 0.001f, pitch::kKhz), 10.0 / kRate, 1e-9);
+    EXPECT_NEAR(pitch::linearIncrement(t, 0.001f, pitch::kHz), 0.01 / kRate, 1e-12);
 }
 
 TEST_F(PitchTables, SegmentsFollowTheExponential) {
@@ -45,11 +43,11 @@ TEST_F(PitchTables, SegmentsFollowTheExponential) {
     for (double p = -2.99; p < 3.09; p += 0.00731) {
         const double exact = 13.75 * std::pow(2.0, 10.0 * static_cast<double>(static_cast<float>(p))) / kRate;
         for (Rounding r : {Rounding::Floor, Rounding::Nearest})
-            ASSERT_NEAR(pitch::octaveIncrement(static_cast<float>(p), r) / exact, 1.0, 3e-6) << p;
+            ASSERT_NEAR(pitch::octaveIncrement(t, static_cast<float>(p), r) / exact, 1.0, 3e-6) << p;
     }
     // On a step, both roundings give the same increment.
-    EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(0.25f), pitch::octaveIncrement<Rounding::Nearest>(0.25f));
-    EXPECT_FLOAT_EQ(pitch::stepTable[255].base + pitch::stepTable[255].slope, 2 * pitch::stepTable[0].base);
+    EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(t, 0.25f), pitch::octaveIncrement<Rounding::Nearest>(t, 0.25f));
+    EXPECT_FLOAT_EQ(t.steps[255].base + t.steps[255].slope, 2 * t.steps[0].base);
 }
 
 // At the ends of the covered span every pitch that still floors or rounds into the tables is
@@ -72,27 +70,27 @@ TEST_F(PitchTables, TheWholeCoveredSpanIsConvertedAsItIs) {
     for (const EdgeCase& c : cases) {
         const double x = 2560.0 * static_cast<double>(c.p);
         const double f = x - c.step;
-        const pitch::StepPair& s = pitch::stepTable[c.step & 255];
+        const pitch::StepPair& s = t.steps[c.step & 255];
         const double expected = (static_cast<double>(s.slope) * f + s.base) * pitch::octaveTable[(c.step >> 8) + 30];
-        EXPECT_EQ(pitch::octaveIncrement(c.p, c.rounding), expected) << "p " << c.p << " x " << x;
+        EXPECT_EQ(pitch::octaveIncrement(t, c.p, c.rounding), expected) << "p " << c.p << " x " << x;
     }
     // Panel 30.998027324676514: 614324.5478 cycles per sample at 48 kHz (614316.2390 if the
     // span were cut at 7935.49).
-    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(3.0998027324676514f), 614324.5478, 1e-3);
+    EXPECT_NEAR(pitch::octaveIncrement<Rounding::Nearest>(t, 3.0998027324676514f), 614324.5478, 1e-3);
 }
 
 TEST_F(PitchTables, OutOfRangePitchesClampInsideTheTables) {
-    const double top = pitch::octaveIncrement<Rounding::Floor>(3.0999f);
-    const double bottom = pitch::octaveIncrement<Rounding::Floor>(-3.0f);
+    const double top = pitch::octaveIncrement<Rounding::Floor>(t, 3.0999f);
+    const double bottom = pitch::octaveIncrement<Rounding::Floor>(t, -3.0f);
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (float p : {3.2f, 1e30f, inf}) {
-        EXPECT_NEAR(pitch::octaveIncrement<Rounding::Floor>(p), top, top * 1e-3) << p;
-        EXPECT_TRUE(std::isfinite(pitch::octaveIncrement<Rounding::Nearest>(p)));
+        EXPECT_NEAR(pitch::octaveIncrement<Rounding::Floor>(t, p), top, top * 1e-3) << p;
+        EXPECT_TRUE(std::isfinite(pitch::octaveIncrement<Rounding::Nearest>(t, p)));
     }
     for (float p : {-3.5f, -1e30f, -inf, nan}) {
-        EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(p), bottom) << p;
-        EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(p), bottom) << p;
+        EXPECT_EQ(pitch::octaveIncrement<Rounding::Floor>(t, p), bottom) << p;
+        EXPECT_EQ(pitch::octaveIncrement<Rounding::Nearest>(t, p), bottom) << p;
     }
     EXPECT_EQ(pitch::limitFrequency(10.0f, pitch::kOct), pitch::pitchFrequencyTable[7199]);
     EXPECT_EQ(pitch::limitFrequency(nan, pitch::kOct), pitch::pitchFrequencyTable[0]);

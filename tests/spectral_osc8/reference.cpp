@@ -13,15 +13,17 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 // Increments from the pitch tables (their own, tested copy in this program): a static or
 // once-per-call pitch takes nearest rounding, a per-sample Oct pitch floor.
+// The rate of the scenario being rendered.
+const pitch::RateTables* tables = nullptr;
 double linearFactor(int mode) {
-    return mode == 2 ? pitch::hertzFactor : pitch::kiloHertzFactor;
+    return mode == 2 ? tables->hertzFactor : tables->kiloHertzFactor;
 }
 double callIncrement(int mode, float p) {
-    if (mode == 0) return pitch::octaveIncrement<pitch::Rounding::Nearest>(p);
+    if (mode == 0) return pitch::octaveIncrement<pitch::Rounding::Nearest>(*tables, p);
     return static_cast<double>(p) * linearFactor(mode);
 }
 double sampleIncrement(int mode, float p) {
-    if (mode == 0) return pitch::octaveIncrement<pitch::Rounding::Floor>(p);
+    if (mode == 0) return pitch::octaveIncrement<pitch::Rounding::Floor>(*tables, p);
     return static_cast<double>(p) * linearFactor(mode);
 }
 }  // namespace
@@ -47,7 +49,7 @@ void apply(const Scenario& s, zrtest::Rig& rig) {
 }
 
 std::vector<float> reference(const Scenario& s, int64_t n) {
-    pitch::prepare(s.rate);
+    tables = &pitch::tablesFor(s.rate);
     bool anyLevelStreams = false;
     for (const Input& l : s.level) anyLevelStreams = anyLevelStreams || l.streams;
     const bool pitchPerSample = s.pitchAccuracy != 0 && s.pitch.streams;

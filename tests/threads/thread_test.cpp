@@ -1,5 +1,5 @@
-// Instances of one module library made, opened and rendered on several threads at once, at one
-// sample rate, each thread with a host of its own; then each patch whose outputs may not depend
+// Instances of one module library made, opened and rendered on several threads at once, half
+// of the threads at 44.1 kHz and half at 96 kHz, each thread with a host of its own; then each patch whose outputs may not depend
 // on the other threads is rendered again alone and must come out the same. In the
 // ThreadSanitizer build (make test-tsan) the sanitizer also reports any data race between the
 // instances: on the tables every instance of the library shares, above all.
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     const auto pins = validate::pinTable(lib);
     const validate::ModuleRules& rules = validate::rulesFor(lib->identity());
 
-    // Random automation at 48 kHz. Inputs that rewrite the shared tables at a status change
+    // Random automation at 44.1 kHz on even threads, 96 kHz on odd ones: an instance reads the
+    // tables of its own rate, whatever rate another instance opened at since. Inputs that rewrite the shared tables at a status change
     // (by design, for every instance) stay at their defaults throughout; inputs that drive
     // library-wide state while rendering, or sound different beside other live instances, are
     // driven in every other round, which is then not compared.
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rounds; ++r) {
             validate::Rng rng(0x7E4EADull * static_cast<uint64_t>(t + 1) + static_cast<uint64_t>(r));
             validate::Scenario s = validate::randomScenario(pins, rng, 0.5, 3000);
-            s.sampleRate = 48000.0f;
+            s.sampleRate = t % 2 == 0 ? 44100.0f : 96000.0f;
             s = validate::withoutDrives(std::move(s), pins, rules.tableRewritingPins);
             const bool compared = r % 2 == 0 || (rules.libraryWideInputs.empty() && rules.liveInstanceInputs.empty());
             if (compared) {

@@ -87,6 +87,14 @@ class Wine:
         return False
 
 
+def verdict(faults, summary):
+    """Prints each fault and the summary line; -> the exit status (1 on any fault)."""
+    for f in faults:
+        print("FAULT: " + f)
+    print(f"{summary}, {len(faults)} faults")
+    return 1 if faults else 0
+
+
 def render(command, cwd, env=None):
     """Runs one render; -> (ok, text of its output and errors)."""
     try:
@@ -217,10 +225,7 @@ def main():
 
         faults.extend(check_wav_refused(rel(a.win_modhost), rel(patches[0]), work, wine.env))
 
-    for f in faults:
-        print("FAULT: " + f)
-    print(f"{len(patches)} patches compared, {len(faults)} faults")
-    return 1 if faults else 0
+    return verdict(faults, f"{len(patches)} patches compared")
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_compare import Wine  # noqa: E402
+from wine_compare import Wine, verdict  # noqa: E402
 
 SUMMARY = re.compile(r"^(\d+) passed, (\d+) failed(?:, (\d+) skipped)?$")
 
@@ -66,10 +66,7 @@ def main():
                     print(f"{d}.dll: {line}")
                 print(f"{d}.dll: {took:.1f} s")
                 faults.extend(f)
-    for f in faults:
-        print("FAULT: " + f)
-    print(f"{len(names)} DLLs validated under Wine, {len(faults)} faults")
-    return 1 if faults else 0
+    return verdict(faults, f"{len(names)} DLLs validated under Wine")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,9 @@
 #include "tools/modhost/audio_io.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "host/error.h"
+#include "tools/modhost/file_extension.h"
 
 #ifdef ZR_HAVE_SNDFILE
 #include <sndfile.h>
@@ -12,15 +11,8 @@
 
 namespace modhost {
 
-namespace {
-
-std::string extensionOf(const std::string& path) {
-    return std::filesystem::path(path).extension().string();
-}
-
-}  // namespace
-
 void checkAudioPath(const std::string& path) {
+    if (path.empty()) throw host::Error("the output file's name is empty");
     const std::string ext = extensionOf(path);
     if (ext == ".f32") return;
 #ifdef ZR_HAVE_SNDFILE
@@ -32,26 +24,19 @@ void checkAudioPath(const std::string& path) {
     throw host::Error("output '" + path + "' must end in .wav or .f32");
 }
 
-AudioWriter::AudioWriter(const std::string& path, int channels, float sampleRate)
-    : path_(path), channels_(channels), wav_(extensionOf(path) == ".wav") {
+AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate) : path_(path), channels_(channels) {
     checkAudioPath(path);
-    if (!wav_) {
-        raw_ = std::fopen(path.c_str(), "wb");  // binary: no newline translation on Windows
-        if (raw_ == nullptr) throw host::Error("cannot write '" + path + "': " + std::strerror(errno));
+    if (extensionOf(path) != ".wav") {
+        raw_ = std::make_unique<OutputFile>(path);
         return;
     }
 #ifdef ZR_HAVE_SNDFILE
     SF_INFO info{};
-    info.samplerate = static_cast<int>(sampleRate + 0.5f);
+    info.samplerate = sampleRate;
     info.channels = channels > 0 ? channels : 1;  // a patch without outputs: an empty file
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (f == nullptr) {
-        const std::string why = sf_strerror(nullptr);
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        throw host::Error("cannot write '" + path + "': " + why);
-    }
+    if (f == nullptr) OutputFile::fail(path, sf_strerror(nullptr));
     sound_ = f;
 #else
     (void)sampleRate;
@@ -59,15 +44,13 @@ AudioWriter::AudioWriter(const std::string& path, int channels, float sampleRate
 }
 
 AudioWriter::~AudioWriter() {
-    if (finished_) return;
-    close();
+    if (finished_ || raw_) return;  // a raw file removes itself
+    closeSound();
     std::error_code ec;
     std::filesystem::remove(path_, ec);
 }
 
-void AudioWriter::close() {
-    if (raw_ != nullptr) std::fclose(raw_);
-    raw_ = nullptr;
+void AudioWriter::closeSound() {
 #ifdef ZR_HAVE_SNDFILE
     if (sound_ != nullptr) sf_close(static_cast<SNDFILE*>(sound_));
 #endif
@@ -75,11 +58,9 @@ void AudioWriter::close() {
 }
 
 void AudioWriter::fail(const std::string& why) {
-    close();
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
+    closeSound();
     finished_ = true;  // nothing left for the destructor to do
-    throw host::Error("cannot write '" + path_ + "': " + why);
+    OutputFile::fail(path_, why);
 }
 
 void AudioWriter::write(const std::vector<const float*>& channels, int32_t count) {
@@ -89,11 +70,9 @@ void AudioWriter::write(const std::vector<const float*>& channels, int32_t count
     interleaved_.resize(frames * width);  // grows to one block once, then stays
     for (size_t i = 0; i < frames; ++i)
         for (size_t c = 0; c < width; ++c) interleaved_[i * width + c] = channels[c][i];
-    if (!wav_) {
+    if (raw_) {
         // The host is little-endian (x86); the floats go out as they are.
-        errno = 0;
-        if (std::fwrite(interleaved_.data(), sizeof(float), interleaved_.size(), raw_) != interleaved_.size())
-            fail(errno != 0 ? std::strerror(errno) : "write failed");
+        raw_->write(interleaved_.data(), interleaved_.size() * sizeof(float));
         return;
     }
 #ifdef ZR_HAVE_SNDFILE
@@ -105,13 +84,10 @@ void AudioWriter::write(const std::vector<const float*>& channels, int32_t count
 
 void AudioWriter::finish() {
     if (finished_) return;
-    if (raw_ != nullptr) {
-        errno = 0;
-        const bool flushed = std::fflush(raw_) == 0;
-        const std::string why = errno != 0 ? std::strerror(errno) : "write failed";
-        const bool closed = std::fclose(raw_) == 0;
-        raw_ = nullptr;
-        if (!flushed || !closed) fail(why);
+    if (raw_) {
+        raw_->finish();
+        finished_ = true;
+        return;
     }
 #ifdef ZR_HAVE_SNDFILE
     if (sound_ != nullptr) {
@@ -123,31 +99,8 @@ void AudioWriter::finish() {
         if (sf_close(f) != 0 || error != 0) fail(why.empty() ? "write failed" : why);
     }
 #endif
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) fail("the file is gone (its folder was removed?)");
     finished_ = true;
-}
-
-std::vector<float> readWavChannel(const std::string& path, int channel) {
-#ifdef ZR_HAVE_SNDFILE
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) throw host::Error("cannot read audio file '" + path + "': " + sf_strerror(nullptr));
-    if (channel < 1 || channel > info.channels) {
-        sf_close(f);
-        throw host::Error("audio file '" + path + "' has no channel " + std::to_string(channel));
-    }
-    std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(f, all.data(), info.frames);
-    sf_close(f);
-    std::vector<float> out(static_cast<size_t>(got));
-    for (sf_count_t i = 0; i < got; ++i)
-        out[static_cast<size_t>(i)] = all[static_cast<size_t>(i) * static_cast<size_t>(info.channels) + static_cast<size_t>(channel - 1)];
-    return out;
-#else
-    (void)channel;
-    throw host::Error("cannot read '" + path + "': this build of modhost reads no audio files (no libsndfile)");
-#endif
+    OutputFile::requirePresent(path_);
 }
 
 }  // namespace modhost

@@ -1,18 +1,19 @@
-// Audio files: 32-bit float WAV (through libsndfile, where the build has it) and raw .f32.
+// The audio file a render writes: 32-bit float WAV (through libsndfile, where the build has
+// it) or raw .f32.
 #ifndef TOOLS_MODHOST_AUDIO_IO_H
 #define TOOLS_MODHOST_AUDIO_IO_H
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/modhost/output_file.h"
+
 namespace modhost {
 
-// One channel of a WAV file, as sample values. Throws host::Error if unreadable.
-std::vector<float> readWavChannel(const std::string& path, int channel);
-
-// Throws host::Error when the path's extension names no format this build writes.
+// Throws host::Error for an empty path, or one whose extension (in any case: ".WAV" too)
+// names no format this build writes.
 void checkAudioPath(const std::string& path);
 
 // Writes a render as it comes, block by block, by the file's extension: ".wav" (32-bit float,
@@ -21,7 +22,7 @@ void checkAudioPath(const std::string& path);
 // file and removes what was written; so does a writer destroyed before finish().
 class AudioWriter {
 public:
-    AudioWriter(const std::string& path, int channels, float sampleRate);
+    AudioWriter(const std::string& path, int channels, int sampleRate);
     ~AudioWriter();
     AudioWriter(const AudioWriter&) = delete;
     AudioWriter& operator=(const AudioWriter&) = delete;
@@ -33,13 +34,12 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& why);
-    void close();
+    void closeSound();
 
     std::string path_;
     int channels_;
-    bool wav_;
-    FILE* raw_ = nullptr;
-    void* sound_ = nullptr;  // SNDFILE*, where the build has libsndfile
+    std::unique_ptr<OutputFile> raw_;  // a .f32 file
+    void* sound_ = nullptr;            // a .wav file: SNDFILE*, where the build has libsndfile
     std::vector<float> interleaved_;
     bool finished_ = false;
 };

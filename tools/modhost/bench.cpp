@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "host/cycle_clock.h"
+#include "host/error.h"
 #include "tools/modhost/library_search.h"
+#include "tools/modhost/progress.h"
 
 namespace modhost {
 
@@ -30,6 +32,8 @@ double BenchReport::coreShare(const host::FunctionTiming& f) const {
 BenchReport benchPatch(const std::string& target, const PatchDescription& description,
                        const RenderOptions& options) {
     BuiltPatch built = buildPatch(description, options, librariesOnDisk(description, options));
+    // No sample, no call: a figure per sample would be a division by nothing.
+    if (built.samples == 0) throw host::Error(target + ": a length of 0 samples times nothing");
     host::Patch& patch = *built.patch;
     const auto& instances = patch.modules();
     std::vector<host::ProcessMeter> meters(instances.size());
@@ -48,10 +52,12 @@ BenchReport benchPatch(const std::string& target, const PatchDescription& descri
 #endif
     report.overheadTicks = host::stampOverheadTicks();
     const host::CycleCalibration calibration;
+    Progress progress;  // between the timed calls
     for (int64_t done = 0; done < built.samples;) {
         const auto count = static_cast<int32_t>(std::min<int64_t>(patch.blockSize(), built.samples - done));
         patch.renderBlock(count);
         done += count;
+        progress.show(static_cast<double>(done) / static_cast<double>(built.samples));
     }
     report.nsPerTick = calibration.nsPerTick();
 

@@ -19,7 +19,7 @@
 namespace modhost {
 
 struct RenderOptions {
-    std::optional<float> rate;
+    std::optional<double> rate;  // as given: buildPatch refuses what is no sample rate
     std::optional<int32_t> block;
     std::optional<std::string> seconds;
     std::optional<int64_t> samples;

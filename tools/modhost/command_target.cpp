@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/error.h"
+#include "tools/modhost/file_extension.h"
 #include "tools/modhost/library_search.h"
 #include "tools/modhost/pin_value.h"
 
@@ -10,9 +11,7 @@ namespace modhost {
 
 namespace {
 
-bool isPatchFile(const std::string& target) {
-    return std::filesystem::path(target).extension() == ".json";
-}
+bool isPatchFile(const std::string& target) { return extensionOf(target) == ".json"; }
 
 // A patch file, with each "MODULE:PIN=VALUE" of the command line added to its module.
 PatchDescription patchFromFile(const std::string& path, const std::vector<std::string>& pins) {
@@ -56,11 +55,14 @@ PatchDescription describeTarget(const std::string& target, const std::vector<std
 void addResumes(PatchDescription& description, const std::vector<std::string>& resumes) {
     for (const std::string& r : resumes) {
         const size_t at = r.find('@');
+        bool found = false;
         for (auto& m : description.modules)
-            if (at == std::string::npos || m.name == r.substr(0, at))
+            if (at == std::string::npos || m.name == r.substr(0, at)) {
                 m.resume.push_back(at == std::string::npos ? r : r.substr(at + 1));
+                found = true;
+            }
+        if (!found) throw host::Error("--resume '" + r + "': no module named '" + r.substr(0, at) + "' in the patch");
     }
 }
-
 
 }  // namespace modhost

@@ -19,6 +19,21 @@ int main(int argc, char** argv) {
     modhost::BenchCommand bench(app);
     modhost::FingerprintCommand fingerprint(app);
 
+    // CLI11 takes an unknown first word for a missing subcommand ("A subcommand is required"):
+    // named here as what it is.
+    if (argc > 1 && argv[1][0] != '-') {
+        const std::string word = argv[1];
+        std::string known;
+        bool found = false;
+        for (const CLI::App* sub : app.get_subcommands([](const CLI::App* a) { return !a->get_group().empty(); })) {
+            known += (known.empty() ? "" : ", ") + sub->get_name();
+            found = found || sub->get_name() == word;
+        }
+        if (!found && word != fingerprint.command->get_name()) {
+            std::cerr << "modhost: unknown subcommand '" << word << "' (" << known << ")\n";
+            return 2;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

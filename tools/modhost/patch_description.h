@@ -19,7 +19,7 @@ struct ModuleDescription {
 };
 
 struct PatchDescription {
-    std::optional<float> rate;
+    std::optional<double> rate;  // as written: buildPatch refuses what is no sample rate
     std::optional<int32_t> block;
     std::optional<std::string> seconds;
     std::optional<int64_t> samples;

@@ -1,20 +1,25 @@
 #include "tools/modhost/pin_value.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "host/error.h"
 #include "host/pin_text.h"
 #include "host/signal_shapes.h"
-#include "tools/modhost/audio_io.h"
+#include "tools/modhost/wav_input.h"
 
 namespace modhost {
 
 namespace {
+
+// The largest panel value: a tenth of it, the sample value, must be a finite float.
+constexpr double kLargestPanelValue = 10.0 * FLT_MAX;
+// Noise seeds are whole numbers a double holds exactly (from 0 to 2^53).
+constexpr double kLargestSeed = 9007199254740992.0;
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
@@ -37,6 +42,47 @@ double number(const std::string& text, const std::string& what) {
     return *v;
 }
 
+// kLargestPanelValue (3.40282e39), shortened for a message.
+constexpr const char* kPanelSpan = "within +/-3.4e39 (panel units)";
+
+// A level in panel units as a sample value: a number whose tenth a float holds, so that no
+// sample becomes infinite (nor, further on, NaN).
+double level(const std::string& text, const std::string& what) {
+    std::optional<double> v = host::parseNumber(text);
+    if (!v || !(std::fabs(*v) <= kLargestPanelValue))
+        throw host::Error(what + ": '" + text + "' is not a finite number " + kPanelSpan);
+    return *v / 10.0;
+}
+
+// A wav: channel: "1" to the file's channel count (checked when the file opens).
+int channelNumber(const std::string& digits, const std::string& path) {
+    if (digits.size() > 6) throw host::Error("audio file '" + path + "' has no channel " + digits);
+    return std::stoi(digits);
+}
+
+// "Linear=0, Analogue=1"; a long list by its length and its values ("256 entries, values 0..255").
+std::string describeEntries(const std::vector<host::ListEntry>& entries) {
+    constexpr size_t kNamedAtMost = 12;
+    std::string text;
+    if (entries.size() <= kNamedAtMost) {
+        for (const host::ListEntry& e : entries)
+            text += (text.empty() ? "" : ", ") + trim(e.text) + "=" + std::to_string(e.value);
+        return text;
+    }
+    std::vector<int> values;
+    for (const host::ListEntry& e : entries) values.push_back(e.value);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    text = std::to_string(entries.size()) + " entries, values ";
+    for (size_t i = 0; i < values.size();) {
+        size_t run = i;
+        while (run + 1 < values.size() && values[run + 1] == values[run] + 1) ++run;
+        text += (i == 0 ? "" : ", ") + std::to_string(values[i]) + (run > i ? ".." + std::to_string(values[run]) : "");
+        i = run + 1;
+    }
+    return text;
+}
+
 // A stream description, or nullopt if the text is not one. Levels are panel units (sample = /10).
 std::optional<host::Signal> parseStream(const std::string& text, const std::string& what,
                                         const RenderClock& clock) {
@@ -46,11 +92,11 @@ std::optional<host::Signal> parseStream(const std::string& text, const std::stri
     const double rate = clock.sampleRate;
     if (kind == "wav") {
         std::string rest = text.substr(colon + 1);
-        int channel = 1;
+        std::string channel = "1";
         const size_t last = rest.rfind(':');
         if (last != std::string::npos && last + 1 < rest.size() &&
             rest.find_first_not_of("0123456789", last + 1) == std::string::npos) {
-            channel = std::stoi(rest.substr(last + 1));
+            channel = rest.substr(last + 1);
             rest = rest.substr(0, last);
         }
         std::string path = rest;
@@ -59,30 +105,42 @@ std::optional<host::Signal> parseStream(const std::string& text, const std::stri
             auto candidate = std::filesystem::path(clock.baseDir) / path;
             if (std::filesystem::exists(candidate)) path = candidate.string();
         }
-        // The file's samples are sample values, one per sample clock; zeros after its end.
-        return host::Signal::samples(readWavChannel(path, channel));
+        // The file's samples are sample values, one per sample clock at the render's rate;
+        // zeros after its end.
+        try {
+            return wavSignal(path, channelNumber(channel, path), clock.sampleRate);
+        } catch (const host::Error& e) {
+            throw host::Error(what + ": " + e.what());
+        }
     }
     std::vector<std::string> args = split(text.substr(colon + 1), ':');
     auto arg = [&](size_t i) { return number(args.at(i), what); };
+    auto levelArg = [&](size_t i) { return level(args.at(i), what); };
     auto need = [&](size_t lo, size_t hi, const char* form) {
         if (args.size() < lo || args.size() > hi)
             throw host::Error(what + ": '" + text + "' is not of the form " + form);
     };
     if (kind == "sine") {
         need(2, 3, "sine:HZ:AMP[:OFFSET]");
-        return host::sineSignal(arg(0), arg(1) / 10, args.size() > 2 ? arg(2) / 10 : 0.0, rate);
+        const double amplitude = levelArg(1), offset = args.size() > 2 ? levelArg(2) : 0.0;
+        if (std::fabs(amplitude) + std::fabs(offset) > FLT_MAX)
+            throw host::Error(what + ": '" + text + "' does not stay " + kPanelSpan);
+        return host::sineSignal(arg(0), amplitude, offset, rate);
     }
     if (kind == "ramp") {
         need(2, 2, "ramp:FROM:TO");
-        return host::rampSignal(arg(0) / 10, arg(1) / 10, clock.totalSamples);
+        return host::rampSignal(levelArg(0), levelArg(1), clock.totalSamples);
     }
     if (kind == "square") {
         need(3, 3, "square:HZ:LOW:HIGH");
-        return host::squareSignal(arg(0), arg(1) / 10, arg(2) / 10, rate);
+        return host::squareSignal(arg(0), levelArg(1), levelArg(2), rate);
     }
     if (kind == "noise") {
         need(1, 2, "noise:AMP[:SEED]");
-        return host::noiseSignal(arg(0) / 10, args.size() > 1 ? static_cast<uint64_t>(arg(1)) : 1);
+        const double seed = args.size() > 1 ? arg(1) : 1.0;
+        if (!(seed >= 0 && seed <= kLargestSeed && seed == std::floor(seed)))
+            throw host::Error(what + ": noise seed '" + args[1] + "' is not a whole number from 0 to 2^53");
+        return host::noiseSignal(levelArg(0), static_cast<uint64_t>(seed));
     }
     return std::nullopt;
 }
@@ -93,17 +151,17 @@ host::Signal parseSingle(const host::PinInfo& pin, const std::string& raw, const
     if (pin.isList()) {
         for (const host::ListEntry& e : pin.entries)
             if (e.text == text || trim(e.text) == text) return host::Signal::constant(static_cast<float>(e.value));
+        // A number must be one of the list's values: the module has no meaning for another.
         std::optional<double> v = host::parseNumber(text);
-        if (!v) throw host::Error(what + ": '" + text + "' is no entry of the list and not a number");
-        if (!std::isfinite(*v) || std::fabs(*v) > 32767 || *v != std::floor(*v))
-            throw host::Error(what + ": list value '" + text + "' is not a whole number in -32768..32767");
-        return host::Signal::constant(static_cast<float>(*v));
+        if (!v) throw host::Error(what + ": '" + text + "' is no entry of the list (" + describeEntries(pin.entries) + ")");
+        for (const host::ListEntry& e : pin.entries)
+            if (*v == e.value) return host::Signal::constant(static_cast<float>(e.value));
+        throw host::Error(what + ": " + text + " is no value of the list (" + describeEntries(pin.entries) + ")");
     }
     if (pin.isAudio()) {
         if (auto s = parseStream(text, what, clock)) return *s;
-        std::optional<double> v = host::parseNumber(text);
-        if (!v) throw host::Error(what + ": '" + text + "' is not a number or a stream");
-        return host::Signal::constant(static_cast<float>(*v / 10.0));  // panel units
+        if (!host::parseNumber(text)) throw host::Error(what + ": '" + text + "' is not a number or a stream");
+        return host::Signal::constant(static_cast<float>(level(text, what)));
     }
     throw host::Error(what + ": this pin takes no value");
 }
@@ -121,7 +179,8 @@ int64_t secondsToClock(const std::string& seconds, float sampleRate) {
     std::optional<double> v = host::parseNumber(seconds);
     if (!v || !std::isfinite(*v)) throw host::Error("'" + seconds + "' is not a time in seconds");
     if (*v < 0) throw host::Error("time '" + seconds + "' is negative");
-    if (*v * sampleRate > 9.0e15) throw host::Error("time '" + seconds + "' is too long");
+    if (*v * sampleRate > static_cast<double>(kLongestRenderSamples))
+        throw host::Error("time '" + seconds + "' is too long");
     return std::llround(*v * sampleRate);
 }
 

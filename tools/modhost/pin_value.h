@@ -25,7 +25,11 @@ host::InputPlan parsePinValue(const host::PinInfo& pin, const std::string& text,
 // "NAME=VALUE", split at the last "=" (a pin name may itself hold "=").
 std::pair<std::string, std::string> splitPinAssignment(const std::string& assignment);
 
-// A clock in samples from seconds, to the nearest sample; throws for negative or bad input.
+// The longest render, in samples: every clock and length stays exact in a double (below 2^53).
+inline constexpr int64_t kLongestRenderSamples = 9'000'000'000'000'000;
+
+// A clock in samples from seconds, to the nearest sample; throws for negative or bad input and
+// beyond kLongestRenderSamples.
 int64_t secondsToClock(const std::string& seconds, float sampleRate);
 
 }  // namespace modhost

@@ -1,67 +1,50 @@
 #include "tools/modhost/render.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "host/error.h"
 #include "tools/modhost/audio_io.h"
 #include "tools/modhost/library_search.h"
-#include "tools/modhost/pin_value.h"
+#include "tools/modhost/output_file.h"
+#include "tools/modhost/progress.h"
 
 namespace modhost {
 
 namespace {
 
-// The event log as JSON Lines, one line per event as it happens; on a failure the file is
-// removed and host::Error names it.
+// The event log as JSON Lines, one line per event as it happens.
 class EventWriter {
 public:
-    explicit EventWriter(const std::string& path) : path_(path), out_(path, std::ios::binary) {
-        if (!out_) throw host::Error("cannot write '" + path + "'");
-    }
-    ~EventWriter() {
-        if (finished_) return;
-        out_.close();
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
+    explicit EventWriter(const std::string& path) : file_(path) {}
     void write(const std::vector<host::LogEvent>& events) {
-        for (const host::LogEvent& e : events) out_ << host::toJsonLine(e) << '\n';  // "\n" on every platform
-        if (!out_) fail();
+        for (const host::LogEvent& e : events) {
+            line_ = host::toJsonLine(e);
+            line_ += '\n';  // "\n" on every platform
+            file_.write(line_.data(), line_.size());
+        }
     }
-    void finish() {
-        out_.close();
-        std::error_code ec;
-        if (!out_ || !std::filesystem::exists(path_, ec)) fail();
-        finished_ = true;
-    }
-    const std::string& path() const { return path_; }
+    void finish() { file_.finish(); }
+    const std::string& path() const { return file_.path(); }
 
 private:
-    [[noreturn]] void fail() {
-        out_.close();
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-        finished_ = true;
-        throw host::Error("cannot write '" + path_ + "'");
-    }
-    std::string path_;
-    std::ofstream out_;
-    bool finished_ = false;
+    OutputFile file_;
+    std::string line_;
 };
 
-// The render's two files, fed block by block. Every so often it makes sure both files are
-// still there: a folder removed during the render leaves the open files writable but gone.
+// The render's two files, fed block by block, and the progress line. Every so often it makes
+// sure both files are still there: a folder removed during the render leaves the open files
+// writable but gone.
 class FileSink : public host::RenderSink {
 public:
-    FileSink(std::unique_ptr<AudioWriter> audio, std::unique_ptr<EventWriter> events)
-        : audio_(std::move(audio)), events_(std::move(events)) {}
+    FileSink(std::unique_ptr<AudioWriter> audio, std::unique_ptr<EventWriter> events, int64_t total)
+        : audio_(std::move(audio)), events_(std::move(events)), total_(total) {}
     void samples(const std::vector<const float*>& channels, int32_t count) override {
         if (audio_) audio_->write(channels, count);
+        done_ += count;
+        progress_.show(static_cast<double>(done_) / static_cast<double>(total_));
         sinceCheck_ += count;
         if (sinceCheck_ >= kCheckEvery) {
             sinceCheck_ = 0;
-            checkPresent();
+            if (audio_) OutputFile::requirePresent(audio_->path());
+            if (events_) OutputFile::requirePresent(events_->path());
         }
     }
     void events(const std::vector<host::LogEvent>& events) override {
@@ -74,15 +57,12 @@ public:
 
 private:
     static constexpr int64_t kCheckEvery = 1 << 16;  // samples: about a second and a half at 48 kHz
-    void checkPresent() {
-        std::error_code ec;
-        for (const std::string* path : {audio_ ? &audio_->path() : nullptr, events_ ? &events_->path() : nullptr})
-            if (path != nullptr && !std::filesystem::exists(*path, ec))
-                throw host::Error("cannot write '" + *path + "': the file is gone (its folder was removed?)");
-    }
     std::unique_ptr<AudioWriter> audio_;
     std::unique_ptr<EventWriter> events_;
+    int64_t total_;
+    int64_t done_ = 0;
     int64_t sinceCheck_ = 0;
+    Progress progress_;
 };
 
 }  // namespace
@@ -95,9 +75,9 @@ void renderPatch(const PatchDescription& description, const RenderOptions& optio
     std::unique_ptr<EventWriter> events;
     if (!options.out.empty())
         audio = std::make_unique<AudioWriter>(options.out, static_cast<int>(built.outputs.size()),
-                                              built.patch->sampleRate());
+                                              static_cast<int>(built.patch->sampleRate()));
     if (!options.events.empty()) events = std::make_unique<EventWriter>(options.events);
-    FileSink sink(std::move(audio), std::move(events));
+    FileSink sink(std::move(audio), std::move(events), built.samples);
     built.patch->stream(built.samples, built.outputs, sink);
     sink.finish();
 }

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/error.h"
+#include "tools/modhost/audio_io.h"
 #include "tools/modhost/command_target.h"
 #include "tools/modhost/commands.h"
 
@@ -21,6 +23,9 @@ bool RenderCommand::chosen() const { return command->parsed(); }
 int RenderCommand::run(const std::string& librarySearchPath) {
     options.librarySearchPath = librarySearchPath;
     settings.apply(command, options);
+    // An empty name given is no file: refused, not taken for "no file".
+    if (command->count("--out")) checkAudioPath(options.out);
+    if (command->count("--events") && options.events.empty()) throw host::Error("the event log's name is empty");
     PatchDescription description = describeTarget(target, settings.pins, librarySearchPath);
     addResumes(description, resumes);
     renderPatch(description, options);

@@ -18,8 +18,7 @@ namespace modhost {
 struct RenderSettings {
     // Adds --pin, --rate, --block, --seconds (or --samples) and --no-sleep to `command`.
     void declare(CLI::App* command);
-    // The values given into options (those not given stay the patch's); throws host::Error
-    // for a rate outside 1..768000 Hz or a negative length.
+    // The values given into options (those not given stay the patch's).
     void apply(const CLI::App* command, RenderOptions& options) const;
 
     std::vector<std::string> pins;

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/sample_rate.h"
+#include "tests/support/allocation_counter.h"
 #include "tools/modhost/patch_description.h"
-#include "tools/web/heap_count.h"
 #include "tools/web/session.h"
 #include "tools/web/session_info.h"
 
@@ -20,6 +21,10 @@ std::unique_ptr<web::Session> session;
 std::string lastError;
 std::string text;                 // what pg_info / pg_linked return, alive until the next call
 std::vector<float> samplesBuffer;  // filled by JavaScript for pg_set_samples
+// Counts every global operator new and delete from the program's start, so that a test can
+// tell that the audio worklet's render calls leave the heap alone (each worklet and the page
+// have a program of their own).
+const zrtest::AllocationCounter heapCounter;
 
 int fail(const std::exception& e) {
     lastError = e.what();
@@ -53,6 +58,11 @@ EMSCRIPTEN_KEEPALIVE const char* pg_info() {
     }
     return text.c_str();
 }
+
+// The sample rates every host of ours plays (host/sample_rate.h): the page holds its rate
+// setting to them.
+EMSCRIPTEN_KEEPALIVE int pg_lowest_rate() { return host::kLowestSampleRate; }
+EMSCRIPTEN_KEEPALIVE int pg_highest_rate() { return host::kHighestSampleRate; }
 
 // The linked deliverables, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* pg_linked() {
@@ -107,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE int pg_output_count() { return session ? session->outputCou
 EMSCRIPTEN_KEEPALIVE const float* pg_output(int k) { return session->output(k); }
 // The first sample of the next block the patch renders: where a change takes effect.
 EMSCRIPTEN_KEEPALIVE double pg_clock() { return session ? static_cast<double>(session->patch().clock()) : 0.0; }
-// How many times the program has allocated or freed memory so far (tools/web/heap_count.h).
-EMSCRIPTEN_KEEPALIVE double pg_heap_operations() { return static_cast<double>(web::heapOperations()); }
+// How many times the program has allocated or freed memory so far (heapCounter, above).
+EMSCRIPTEN_KEEPALIVE double pg_heap_operations() { return static_cast<double>(heapCounter.count()); }
 
 }  // extern "C"

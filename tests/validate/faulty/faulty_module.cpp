@@ -75,7 +75,7 @@ public:
         if (pin->getPinID() == 0) streaming = pin->isStreaming();
         // The decaying tail streams for good: its output never holds still.
         const bool streams = (streaming || FAULT == kDenormalTail) && FAULT != kStaticLie;
-        setProcessFunction(&Module::process);
+        setProcessFunction<&Module::process>();
         transmitOutputStatus(streams ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF);
         sleepCountdown = streams ? 0 : blockSize;
         armed = !streams;

@@ -19,4 +19,8 @@ function(zr_add_fixture name)
   set_target_properties(fixture_${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     CXX_VISIBILITY_PRESET hidden LIBRARY_OUTPUT_DIRECTORY ${ZR_FIXTURE_DIR})
   target_compile_definitions(fixture_${name} PRIVATE FAULT=${fault})
+  if(WIN32)
+    # As the deliverables: the compiler's runtime inside, so that the DLL loads on its own.
+    target_link_options(fixture_${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  endif()
 endfunction()

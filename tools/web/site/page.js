@@ -95,7 +95,7 @@ class Playground {
 
   async build() {
     const a = this.address;
-    this.rate = this.clampSetting('rate', a.rate, 48000, 3000, 768000, true);
+    this.rate = this.clampSetting('rate', a.rate, 48000, ...this.program.rateRange(), true);
     this.block = this.clampSetting('block', a.block, 64, 1, 8192, true);
     if (this.deliverable) {
       this.seconds = this.clampSetting('seconds', a.seconds, 1, 0.01, 600, false);

@@ -57,6 +57,11 @@ export class Program {
     this.check(this.M.ccall('pg_set_pin', 'number', ['number', 'number', 'string'], [module, pin, value]));
   }
 
+  // [lowest, highest]: the whole numbers of hertz every host of ours plays.
+  rateRange() {
+    return [this.M._pg_lowest_rate(), this.M._pg_highest_rate()];
+  }
+
   linked() {
     return JSON.parse(this.M.UTF8ToString(this.M._pg_linked()));
   }

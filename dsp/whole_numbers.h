@@ -3,12 +3,12 @@
 // additions on every build. The 32-bit Windows build's library does both on the x87 unit and
 // changes its control word twice per call (nearbyint also clears its exceptions), which costs
 // more than the rest of a short render call.
-#ifndef PITCH_WHOLE_NUMBERS_H
-#define PITCH_WHOLE_NUMBERS_H
+#ifndef DSP_WHOLE_NUMBERS_H
+#define DSP_WHOLE_NUMBERS_H
 
 #include <cmath>
 
-namespace pitch {
+namespace dsp {
 
 // Adding and taking away 2^52 (with x's sign) rounds any |x| < 2^52 to the nearest whole
 // number: the sum lies where doubles are whole numbers apart. From 2^52 on every double is
@@ -28,6 +28,6 @@ inline double floorWhole(double x) {
     return nearest > x ? nearest - 1.0 : nearest;
 }
 
-}  // namespace pitch
+}  // namespace dsp
 
 #endif

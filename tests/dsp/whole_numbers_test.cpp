@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "pitch/floor_split.h"
-#include "pitch/whole_numbers.h"
+#include "dsp/floor_split.h"
+#include "dsp/whole_numbers.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ std::vector<double> testValues() {
 
 TEST(WholeNumbers, NearestAndFloorAreTheLibrarysToTheBit) {
     for (double x : testValues()) {
-        ASSERT_TRUE(sameBits(pitch::nearestWhole(x), std::nearbyint(x))) << x;
-        ASSERT_TRUE(sameBits(pitch::floorWhole(x), std::floor(x))) << x;
+        ASSERT_TRUE(sameBits(dsp::nearestWhole(x), std::nearbyint(x))) << x;
+        ASSERT_TRUE(sameBits(dsp::floorWhole(x), std::floor(x))) << x;
     }
 }
 
@@ -52,8 +52,8 @@ TEST(WholeNumbers, TheWideTablePositionIsTheSixtyFourBitOne) {
     // The spectral oscillator's bounds, and tighter ones inside the 32-bit range.
     for (double limit : {4503599627370496.0, 3000000000.0, 1000.0}) {
         for (double x : testValues()) {
-            const auto a = pitch::floorSplit64(x, -limit, limit);
-            const auto b = pitch::floorSplit<int64_t>(x, -limit, limit);
+            const auto a = dsp::floorSplit64(x, -limit, limit);
+            const auto b = dsp::floorSplit<int64_t>(x, -limit, limit);
             ASSERT_EQ(a.index, b.index) << x << " within " << limit;
             ASSERT_TRUE(sameBits(a.fraction, b.fraction)) << x << " within " << limit;
         }

@@ -2,13 +2,13 @@
 // it. x is first limited to [lo, hi], a NaN taking lo, so that the float-to-integer conversion
 // is always in range (out of range it is undefined). Branch-free: a max, a min, a truncation
 // and one compare.
-#ifndef PITCH_FLOOR_SPLIT_H
-#define PITCH_FLOOR_SPLIT_H
+#ifndef DSP_FLOOR_SPLIT_H
+#define DSP_FLOOR_SPLIT_H
 
 #include <algorithm>
 #include <cstdint>
 
-namespace pitch {
+namespace dsp {
 
 // The widest bounds for a 32-bit floor: every x whose floor fits a 32-bit integer lies inside,
 // from -2^31 up to the largest double below 2^31 (doubles there are 2^-22 apart), so table
@@ -44,6 +44,6 @@ inline FloorSplit<int64_t> floorSplit64(double x, double lo, double hi) {
     return floorSplit<int64_t>(x, lo, hi);
 }
 
-}  // namespace pitch
+}  // namespace dsp
 
 #endif

@@ -1,0 +1,173 @@
+/* The arguments:
+ *   --module NAME=LIBRARY   (again for each; made, opened and rendered in this order)
+ *   --wire FROM:PIN TO:PIN  a link output to a link input
+ *   --pin NAME:PIN=VALUE    as `modhost render --pin` takes it (inputs.h)
+ *   --rate HZ (48000)  --block N (64)  --samples N  --out FILE.f32  [--events FILE.jsonl]
+ *   --no-ignored-calls      leave out the calls a module must ignore (made at every block)
+ * The .f32 file holds every audio output of every module, in module then pin order,
+ * interleaved, as modhost writes it; the events file is modhost's event log. The one line
+ * it prints is "outputs N", the channels of the .f32 file. */
+#include "render.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "instance.h"
+#include "library.h"
+#include "report.h"
+
+typedef struct {
+    const char* modules[MAX_INSTANCES];
+    int moduleCount;
+    const char* wires[16][2];
+    int wireCount;
+    const char* pins[256];
+    int pinCount;
+    float rate;
+    int32_t block;
+    long long samples;
+    const char* out;
+    const char* events;
+    bool ignoredCalls;
+} Arguments;
+
+static int usage(const char* why) {
+    fprintf(stderr, "abi_loader render: %s\n", why);
+    return 2;
+}
+
+static bool parseArguments(int argc, char** argv, Arguments* a) {
+    memset(a, 0, sizeof *a);
+    a->rate = 48000.0f;
+    a->block = 64;
+    a->samples = -1;
+    a->ignoredCalls = true;
+    for (int k = 0; k < argc; ++k) {
+        const char* o = argv[k];
+        const bool more = k + 1 < argc;
+        if (strcmp(o, "--no-ignored-calls") == 0) a->ignoredCalls = false;
+        else if (strcmp(o, "--module") == 0 && more && a->moduleCount < MAX_INSTANCES) a->modules[a->moduleCount++] = argv[++k];
+        else if (strcmp(o, "--wire") == 0 && k + 2 < argc && a->wireCount < 16) {
+            a->wires[a->wireCount][0] = argv[++k];
+            a->wires[a->wireCount++][1] = argv[++k];
+        } else if (strcmp(o, "--pin") == 0 && more && a->pinCount < 256) a->pins[a->pinCount++] = argv[++k];
+        else if (strcmp(o, "--rate") == 0 && more) a->rate = strtof(argv[++k], NULL);
+        else if (strcmp(o, "--block") == 0 && more) a->block = atoi(argv[++k]);
+        else if (strcmp(o, "--samples") == 0 && more) a->samples = atoll(argv[++k]);
+        else if (strcmp(o, "--out") == 0 && more) a->out = argv[++k];
+        else if (strcmp(o, "--events") == 0 && more) a->events = argv[++k];
+        else return false;
+    }
+    return a->moduleCount > 0 && a->out != NULL && a->samples >= 0 && a->block >= 1 && a->block <= 8192 &&
+           a->rate >= 1.0f && a->rate <= 768000.0f;
+}
+
+static Instance* findModule(Host* host, const char* name, size_t length) {
+    for (int i = 0; i < host->count; ++i)
+        if (strlen(host->instances[i]->name) == length && strncmp(host->instances[i]->name, name, length) == 0)
+            return host->instances[i];
+    return NULL;
+}
+
+/* "MODULE:PIN" -> the instance and pin index, or false. */
+static bool findEnd(Host* host, const char* end, Instance** instance, int* pin) {
+    const char* colon = strchr(end, ':');
+    if (colon == NULL || (*instance = findModule(host, end, (size_t)(colon - end))) == NULL) return false;
+    *pin = instance_pin(*instance, colon + 1);
+    return *pin >= 0;
+}
+
+static bool setPin(Host* host, const char* assignment) {
+    const char* eq = strrchr(assignment, '=');
+    char end[256];
+    if (eq == NULL || (size_t)(eq - assignment) >= sizeof end) return false;
+    snprintf(end, sizeof end, "%.*s", (int)(eq - assignment), assignment);
+    Instance* instance = NULL;
+    int pin = -1;
+    if (!findEnd(host, end, &instance, &pin)) {
+        fprintf(stderr, "abi_loader render: no pin '%s'\n", end);
+        return false;
+    }
+    const Pin* p = &instance->pins[pin];
+    if (p->declared.direction == DIR_OUT || p->declared.datatype == TYPE_INTEGER) {
+        fprintf(stderr, "abi_loader render: pin '%s' takes no value\n", end);
+        return false;
+    }
+    Segment segments[MAX_SEGMENTS];
+    char error[200];
+    /* A list pin without a list text takes numbers only. */
+    const char* list = p->declared.datatype == TYPE_AUDIO ? NULL : p->declared.listText != NULL ? p->declared.listText : "";
+    const int n = inputs_parse(eq + 1, list, host->rate, p->plan[0].value, segments, error, sizeof error);
+    if (n == 0) {
+        fprintf(stderr, "abi_loader render: pin '%s': %s\n", end, error);
+        return false;
+    }
+    instance_set_plan(instance, pin, segments, n);
+    return true;
+}
+
+/* Builds the patch in modhost's order: every module made and prepared, then the wires,
+ * then the pin values. */
+static bool build(Host* host, const Arguments* a, Library* libraries) {
+    for (int m = 0; m < a->moduleCount; ++m) {
+        const char* eq = strchr(a->modules[m], '=');
+        if (eq == NULL) return usage("--module takes NAME=LIBRARY") == 0;
+        char name[64];
+        snprintf(name, sizeof name, "%.*s", (int)(eq - a->modules[m]), a->modules[m]);
+        report_library(eq + 1);
+        if (!library_load(&libraries[m], eq + 1)) return false;
+        Instance* instance = instance_make(host, name, &libraries[m]);
+        if (instance == NULL || !instance_prepare(instance)) return false;
+    }
+    for (int w = 0; w < a->wireCount; ++w) {
+        Instance *from, *to;
+        int fromPin, toPin;
+        if (!findEnd(host, a->wires[w][0], &from, &fromPin) || !findEnd(host, a->wires[w][1], &to, &toPin) ||
+            !instance_wire(from, fromPin, to, toPin)) {
+            fprintf(stderr, "abi_loader render: cannot wire '%s' to '%s'\n", a->wires[w][0], a->wires[w][1]);
+            return false;
+        }
+    }
+    for (int k = 0; k < a->pinCount; ++k)
+        if (!setPin(host, a->pins[k])) return false;
+    return true;
+}
+
+static bool writeBlock(FILE* out, const Host* host, int32_t count) {
+    for (int32_t s = 0; s < count; ++s)
+        for (int i = 0; i < host->count; ++i) {
+            const Instance* instance = host->instances[i];
+            for (int k = 0; k < instance->pinCount; ++k) {
+                const Pin* p = &instance->pins[k];
+                if (pin_is_audio_output(p) && fwrite(&p->buffer[s], sizeof(float), 1, out) != 1) return false;
+            }
+        }
+    return true;
+}
+
+int render_command(int argc, char** argv) {
+    Arguments a;
+    if (!parseArguments(argc, argv, &a)) return usage("bad arguments (see the head of tests/abi/render.c)");
+    FILE* out = fopen(a.out, "wb");
+    FILE* events = a.events != NULL ? fopen(a.events, "wb") : NULL;
+    if (out == NULL || (a.events != NULL && events == NULL)) return usage("cannot write the output files");
+    Host host;
+    host_init(&host, a.rate, a.block, events);
+    Library libraries[MAX_INSTANCES] = {{0}};
+    bool ok = build(&host, &a, libraries);
+    report_library("render");
+    if (ok) printf("outputs %d\n", host_outputs(&host));
+    for (long long done = 0; ok && done < a.samples;) {
+        const int32_t count = a.samples - done < a.block ? (int32_t)(a.samples - done) : a.block;
+        host_render_block(&host, count, a.ignoredCalls);
+        ok = writeBlock(out, &host, count);
+        done += count;
+    }
+    host_end(&host);
+    for (int m = 0; m < a.moduleCount; ++m) library_free(&libraries[m]);
+    const bool written = fclose(out) == 0 && ok;
+    if (events != NULL && fclose(events) != 0) ok = false;
+    if (!written) fprintf(stderr, "abi_loader render: the render stopped\n");
+    return report_finish() > 0 ? 1 : written && ok ? 0 : 2;
+}
