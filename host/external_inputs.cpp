@@ -64,6 +64,33 @@ void ExternalInputs::setSum(int pin, float constant, const float* samples) {
 
 void ExternalInputs::setList(int pin, float value) { input(pin).listValue = value; }
 
+void ExternalInputs::allowSteps(int pin) {
+    Input& in = input(pin);
+    if (in.kind != Kind::Sum) throw Error("pin " + std::to_string(pin) + " of '" + instance_.name() + "' has no constant to step");
+    if (instance_.isStarted()) throw Error("pin " + std::to_string(pin) + " of '" + instance_.name() + "' is given steps after the first block");
+    if (in.stepping) return;
+    in.stepping = true;
+    in.steps.reserve(static_cast<size_t>(instance_.blockSize()));
+    // A status at every step at most: one per sample of a block.
+    instance_.reserveEvents(static_cast<size_t>(instance_.blockSize()));
+}
+
+void ExternalInputs::stepSum(int pin, int32_t offset, float constant) {
+    Input& in = input(pin);
+    if (!in.stepping) throw Error("pin " + std::to_string(pin) + " of '" + instance_.name() + "' takes no steps");
+    // A step at the block's start is its constant; a step out of order lands with the last.
+    if (offset <= 0 && in.steps.empty()) {
+        in.constant = constant;
+        return;
+    }
+    if (!in.steps.empty() && offset <= in.steps.back().offset) {
+        in.steps.back().constant = constant;
+        return;
+    }
+    if (in.steps.size() < in.steps.capacity()) in.steps.push_back(Step{offset, constant});
+    else in.steps.back().constant = constant;
+}
+
 void ExternalInputs::fill(Input& in, float* buffer, int32_t count) const {
     const float* a = in.samples;
     if (in.kind == Kind::Stream) {
@@ -71,11 +98,22 @@ void ExternalInputs::fill(Input& in, float* buffer, int32_t count) const {
         else std::fill(buffer, buffer + count, 0.0f);
         return;
     }
-    if (a == nullptr) {
-        std::fill(buffer, buffer + count, in.constant + 0.0f);
-        return;
+    // The constant part stretch by stretch, from one step to the next.
+    int32_t from = 0;
+    float constant = in.constant;
+    auto stretch = [&](int32_t to) {
+        to = std::min(to, count);
+        if (to <= from) return;
+        if (a == nullptr) std::fill(buffer + from, buffer + to, constant + 0.0f);
+        else
+            for (int32_t k = from; k < to; ++k) buffer[k] = constant + a[k];
+        from = to;
+    };
+    for (const Step& step : in.steps) {
+        stretch(step.offset);
+        constant = step.constant;
     }
-    for (int32_t k = 0; k < count; ++k) buffer[k] = in.constant + a[k];
+    stretch(count);
 }
 
 void ExternalInputs::start(int64_t clock) {
@@ -144,6 +182,7 @@ void ExternalInputs::watch(Input& in, int64_t clock, int32_t count) {
             in.reportedBits = sum;
             instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF);
         }
+        reportSteps(in, clock, departs >= 0 ? departs : count);
         if (departs >= 0) {
             in.streaming = true;
             instance_.reportStatus(in.pin, clock + departs, SE_STATUS_STREAMING);
@@ -155,6 +194,18 @@ void ExternalInputs::watch(Input& in, int64_t clock, int32_t count) {
         in.staticBits = last;
         in.reportedBits = bitsOf(sumOf(last));
         instance_.reportStatus(in.pin, clock, SE_STATUS_ONE_OFF);
+        reportSteps(in, clock, count);
+    }
+}
+
+void ExternalInputs::reportSteps(Input& in, int64_t clock, int32_t until) {
+    const float held = fromBits(in.staticBits);
+    for (const Step& step : in.steps) {
+        if (step.offset >= until) break;
+        const uint32_t sum = bitsOf(step.constant + held);
+        if (sum == in.reportedBits) continue;
+        in.reportedBits = sum;
+        instance_.reportStatus(in.pin, clock + step.offset, SE_STATUS_ONE_OFF);
     }
 }
 
@@ -168,6 +219,11 @@ void ExternalInputs::render(int64_t clock, int32_t count) {
         watch(in, clock, count);
     }
     instance_.renderBlock(clock, count);
+    for (Input& in : inputs_) {
+        if (in.steps.empty()) continue;
+        in.constant = in.steps.back().constant;
+        in.steps.clear();
+    }
 }
 
 void ExternalInputs::deliverList(int pin, float value, int64_t clock) {

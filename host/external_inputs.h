@@ -16,6 +16,10 @@
 //   samples (a whole block of the module's, and never fewer than kMinStaticRun, so that short
 //   blocks cannot make a stream look static). A constant part that changes while the samples
 //   stay static reports the new sum static at once (a knob turned while nothing modulates it).
+// - A sum's constant part may also step within a block (an input given allowSteps): from the
+//   step's sample on the input carries the new constant. A static input reports each step that
+//   changes its value as static (1) at that sample, as a timeline's step in a plan does; a
+//   streaming one carries it in its samples.
 //
 // Values are compared bit for bit, so a NaN held still counts as static. Rendering allocates
 // nothing: the room for every input's state is taken when the inputs are added.
@@ -53,6 +57,14 @@ public:
     void setSamples(int pin, const float* samples);
     void setSum(int pin, float constant, const float* samples);
     void setList(int pin, float value);
+    // Lets a Sum input step within a block: room for one step per sample of a block, taken
+    // now. Before the first block.
+    void allowSteps(int pin);
+    // From `offset` (0 <= offset < the block's count) on, the next block's constant is
+    // `constant` (the samples still add to it). Steps come in offset order after setSum; a
+    // step at the offset of the previous one replaces it. The last step's constant is the
+    // input's constant after the block.
+    void stepSum(int pin, int32_t offset, float constant);
 
     // Opens the instance and delivers every input's initial status at `clock` without
     // rendering: streams streaming, sums static at their constant (their samples are not
@@ -69,6 +81,10 @@ public:
     Instance& instance() { return instance_; }
 
 private:
+    struct Step {
+        int32_t offset;
+        float constant;
+    };
     struct Input {
         int pin = 0;
         Kind kind = Kind::Stream;
@@ -80,11 +96,15 @@ private:
         uint32_t reportedBits = 0;  // the static value the module last received (sum or list)
         uint32_t heldBits = 0;      // the last sample seen, held for heldCount samples
         int32_t heldCount = 0;
+        std::vector<Step> steps;    // this block's, in offset order (room kept: allowSteps)
+        bool stepping = false;
     };
 
     Input& input(int pin);
     void fill(Input& in, float* buffer, int32_t count) const;
     void watch(Input& in, int64_t clock, int32_t count);
+    // The static reports of the steps before sample `until` of the block at `clock`.
+    void reportSteps(Input& in, int64_t clock, int32_t until);
 
     Instance& instance_;
     int32_t staticRun_;

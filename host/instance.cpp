@@ -278,6 +278,11 @@ void Instance::feedExternally(int pin) {
     planCursor_[i] = 0;
 }
 
+void Instance::reserveEvents(size_t count) {
+    pending_.reserve(pending_.capacity() + count);
+    due_.reserve(due_.capacity() + count);
+}
+
 void Instance::reportStatus(int pin, int64_t clock, int status, float value) {
     const auto i = static_cast<size_t>(pin);
     if (!external_.at(i)) throw Error("pin '" + pins_[i].name + "' of '" + name_ + "' is not fed from outside");

@@ -148,6 +148,9 @@ public:
     // Delivers every event due by `clock` now, with no process call: a status change carried
     // out between blocks.
     void deliverDue(int64_t clock);
+    // Room for `count` more events per block than the instance keeps by default (an input
+    // that may change at every sample of a block), so that rendering them allocates nothing.
+    void reserveEvents(size_t count);
 
     void setNoSleep(bool noSleep) { noSleep_ = noSleep; }
     void setLog(std::vector<LogEvent>* log) { log_ = log; }

@@ -1,8 +1,10 @@
-// zr_lv2_describe BUNDLE_DIR LIST_CPP LIBRARY...: writes the bundle's descriptions (one
-// NAME.ttl per plug-in and manifest.ttl) and the bridge's plug-in list from the module
-// libraries themselves (their identity, their pin table and what their status changes do),
-// and copies each plug-in's library into the bundle. A file whose content is unchanged is
-// left alone, so that a rebuild touches nothing.
+// zr_lv2_describe BUNDLE_DIR LIST_CPP [--presets PRESET_LIST] LIBRARY...: writes the bundle's
+// descriptions (one NAME.ttl per plug-in and manifest.ttl) and the bridge's plug-in list from
+// the module libraries themselves (their identity, their pin table and what their status
+// changes do), and copies each plug-in's library into the bundle. The manifest also names the
+// presets of PRESET_LIST (one "PRESET_URI DELIVERABLE" a line, written by zr_lv2_presets with
+// the presets' own file). A file of the bundle whose content is unchanged is left alone, so
+// that a rebuild touches nothing there.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/library.h"
+#include "lv2/bundle_file.h"
 #include "lv2/description.h"
 #include "lv2/port_layout.h"
 #include "lv2/worker_probe.h"
@@ -57,19 +60,13 @@ long bridge::allocationCount() { return allocations.load(std::memory_order_relax
 
 namespace {
 
-std::string contentOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeIfChanged(const std::filesystem::path& path, const std::string& text) {
-    if (std::filesystem::exists(path) && contentOf(path) == text) return;
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) throw host::Error("cannot write '" + path.string() + "'");
+std::vector<bridge::PresetDescription> presetList(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw host::Error("cannot read the preset list '" + path + "'");
+    std::vector<bridge::PresetDescription> presets;
+    bridge::PresetDescription p;
+    while (in >> p.uri >> p.deliverable) presets.push_back(p);
+    return presets;
 }
 
 std::string pluginListSource(const std::vector<bridge::PluginDescription>& plugins) {
@@ -96,14 +93,20 @@ std::string pluginListSource(const std::vector<bridge::PluginDescription>& plugi
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: zr_lv2_describe BUNDLE_DIR LIST_CPP LIBRARY...\n";
+        std::cerr << "usage: zr_lv2_describe BUNDLE_DIR LIST_CPP [--presets PRESET_LIST] LIBRARY...\n";
         return 2;
     }
     try {
         const std::filesystem::path bundle = argv[1];
         std::filesystem::create_directories(bundle);
         std::vector<bridge::PluginDescription> plugins;
-        for (int a = 3; a < argc; ++a) {
+        std::vector<bridge::PresetDescription> presets;
+        int first = 3;
+        if (argc > 4 && std::string(argv[3]) == "--presets") {
+            presets = presetList(argv[4]);
+            first = 5;
+        }
+        for (int a = first; a < argc; ++a) {
             auto library = host::Library::load(argv[a]);
             std::vector<host::PinInfo> pins;
             {
@@ -119,15 +122,20 @@ int main(int argc, char** argv) {
             try {
                 d.layout = bridge::layoutOf(pins);
                 bridge::markWorkerInputs(library, d.layout);
-                writeIfChanged(bundle / (d.deliverable + ".ttl"), bridge::pluginTurtle(d));
-                writeIfChanged(bundle / (d.deliverable + ".so"), contentOf(argv[a]));
+                bridge::writeIfChanged(bundle / (d.deliverable + ".ttl"), bridge::pluginTurtle(d));
+                bridge::writeIfChanged(bundle / (d.deliverable + ".so"), bridge::contentOf(argv[a]));
             } catch (const host::Error& e) {
                 throw host::Error(d.deliverable + ": " + e.what());
             }
             plugins.push_back(std::move(d));
         }
-        writeIfChanged(bundle / "manifest.ttl", bridge::manifestTurtle(plugins));
-        writeIfChanged(argv[2], pluginListSource(plugins));
+        bridge::writeIfChanged(bundle / "manifest.ttl", bridge::manifestTurtle(plugins, presets));
+        // The build's own source, written every time: the build takes it as the mark that the
+        // bundle is described (the bundle's files above change only with their content).
+        std::ofstream list(argv[2], std::ios::binary);
+        list << pluginListSource(plugins);
+        list.close();
+        if (!list) throw host::Error(std::string("cannot write '") + argv[2] + "'");
     } catch (const std::exception& e) {
         std::cerr << "zr_lv2_describe: " << e.what() << "\n";
         return 1;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cctype>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/error.h"
 
@@ -22,7 +24,13 @@ const char* kPrefixes =
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
-    "@prefix work:  <http://lv2plug.in/ns/ext/worker#> .\n";
+    "@prefix work:  <http://lv2plug.in/ns/ext/worker#> .\n"
+    "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
+    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n";
 
 bool anyPinNamed(const std::vector<host::PinInfo>& pins, const char* part, bool inputsOnly) {
     return std::any_of(pins.begin(), pins.end(), [&](const host::PinInfo& p) {
@@ -30,7 +38,46 @@ bool anyPinNamed(const std::vector<host::PinInfo>& pins, const char* part, bool 
     });
 }
 
+// The panel's volts and the tens of percent of a level ("Level: 10=100%") are no units of
+// LV2's own: ours, defined in each description that uses them.
+const char* const kVoltUri = "urn:zr-modules:units#volt";
+const char* const kTensOfPercentUri = "urn:zr-modules:units#tens_of_percent";
+
+std::string unitUri(Unit unit) {
+    switch (unit) {
+    case Unit::Volt: return std::string("<") + kVoltUri + ">";
+    case Unit::TensOfPercent: return std::string("<") + kTensOfPercentUri + ">";
+    case Unit::Hertz: return "units:hz";
+    case Unit::Second: return "units:s";
+    case Unit::Semitone: return "units:semitone12TET";
+    case Unit::None: break;
+    }
+    return "";
+}
+
+std::string unitDefinitions(const Layout& layout) {
+    auto uses = [&](Unit u) {
+        return std::any_of(layout.ports.begin(), layout.ports.end(), [u](const Port& p) { return p.unit == u; });
+    };
+    std::string t;
+    if (uses(Unit::Volt))
+        t += std::string("\n<") + kVoltUri + ">\n    a units:Unit ;\n    rdfs:label \"volt\" ;\n"
+             "    units:symbol \"V\" ;\n    units:render \"%.3f V\" .\n";
+    // 10 is 100 %: a host that converts units shows it in percent.
+    if (uses(Unit::TensOfPercent))
+        t += std::string("\n<") + kTensOfPercentUri + ">\n    a units:Unit ;\n    rdfs:label \"tens of percent\" ;\n"
+             "    units:symbol \"x10 %\" ;\n    units:render \"%.2f x10 %%\" ;\n"
+             "    units:conversion [ units:to units:pc ; units:factor 10 ] .\n";
+    return t;
+}
+
 }  // namespace
+
+std::string presetsFileOf(const std::string& deliverable) { return deliverable + "-presets.ttl"; }
+
+std::string groupUri(const std::string& deliverable, const Group& group) {
+    return pluginUri(deliverable) + "#" + group.symbol;
+}
 
 std::string pluginUri(const std::string& deliverable) { return std::string(kProjectUri) + ":" + deliverable; }
 
@@ -54,6 +101,7 @@ Version versionOf(const std::string& about) {
 }
 
 std::string pluginClassOf(const std::vector<host::PinInfo>& pins, const Layout& layout) {
+    if (layout.instrument.present()) return "lv2:InstrumentPlugin";
     if (!layout.hasMainInput) return anyPinNamed(pins, "Pitch", true) ? "lv2:OscillatorPlugin" : "lv2:GeneratorPlugin";
     if (anyPinNamed(pins, "Delay", false)) return "lv2:DelayPlugin";
     if (anyPinNamed(pins, "Level", true)) return "lv2:AmplifierPlugin";
@@ -100,9 +148,13 @@ std::string pluginTurtle(const PluginDescription& plugin) {
     t << "    lv2:project <" << kProjectUri << "> ;\n";
     t << "    lv2:minorVersion " << version.minor << " ;\n";
     t << "    lv2:microVersion " << version.micro << " ;\n";
+    // An instrument reads MIDI events by their URIDs: without a map it still plays, undriven.
+    const bool instrument = layout.instrument.present();
+    if (instrument) t << "    lv2:requiredFeature urid:map ;\n";
     t << "    lv2:optionalFeature ";
     if (!needsWorker(layout)) t << "lv2:hardRTCapable , ";
-    t << "opts:options , urid:map";
+    t << "opts:options";
+    if (!instrument) t << " , urid:map";
     if (needsWorker(layout)) t << " , work:schedule ;\n    lv2:extensionData work:interface";
     t << " ;\n";
     t << "    opts:supportedOption bufsz:nominalBlockLength , bufsz:maxBlockLength ;\n";
@@ -114,16 +166,27 @@ std::string pluginTurtle(const PluginDescription& plugin) {
         case PortType::AudioIn: t << "        a lv2:InputPort , lv2:AudioPort ;\n"; break;
         case PortType::AudioOut: t << "        a lv2:OutputPort , lv2:AudioPort ;\n"; break;
         case PortType::Control: t << "        a lv2:InputPort , lv2:ControlPort ;\n"; break;
+        case PortType::MidiIn:
+            t << "        a lv2:InputPort , atom:AtomPort ;\n"
+              << "        atom:bufferType atom:Sequence ;\n"
+              << "        atom:supports midi:MidiEvent ;\n";
+            break;
         }
         t << "        lv2:index " << p.index << " ;\n";
         t << "        lv2:symbol " << turtleString(p.symbol) << " ;\n";
         t << "        lv2:name " << turtleString(p.name);
-        if (p.type == PortType::AudioIn) {
-            t << " ;\n        lv2:portProperty lv2:connectionOptional";
-            if (p.sideChain) t << " , lv2:isSideChain";
+        std::vector<std::string> properties;
+        if (p.type == PortType::AudioIn || p.type == PortType::MidiIn) properties.push_back("lv2:connectionOptional");
+        if (p.sideChain) properties.push_back("lv2:isSideChain");
+        if (p.enumeration) {
+            properties.push_back("lv2:integer");
+            properties.push_back(p.toggled ? "lv2:toggled" : "lv2:enumeration");
         }
+        if (p.notOnGUI) properties.push_back("pprops:notOnGUI");
+        for (size_t k = 0; k < properties.size(); ++k)
+            t << (k == 0 ? " ;\n        lv2:portProperty " : " , ") << properties[k];
+        if (p.enables) t << " ;\n        lv2:designation lv2:enabled";
         if (p.type == PortType::Control && p.enumeration) {
-            t << " ;\n        lv2:portProperty lv2:integer , lv2:enumeration";
             t << " ;\n        lv2:default " << static_cast<long>(p.defaultValue);
             t << " ;\n        lv2:minimum " << static_cast<long>(p.minimum);
             t << " ;\n        lv2:maximum " << static_cast<long>(p.maximum);
@@ -135,14 +198,24 @@ std::string pluginTurtle(const PluginDescription& plugin) {
             t << " ;\n        lv2:default " << turtleNumber(p.defaultValue);
             t << " ;\n        lv2:minimum " << turtleNumber(p.logarithmicFrom.value_or(p.minimum));
             t << " ;\n        lv2:maximum " << turtleNumber(p.maximum);
+            if (p.unit != Unit::None) t << " ;\n        units:unit " << unitUri(p.unit);
         }
+        if (p.group >= 0)
+            t << " ;\n        pg:group <" << groupUri(plugin.deliverable, layout.groups[static_cast<size_t>(p.group)]) << ">";
         t << "\n    ]";
     }
     t << " .\n";
+    for (const Group& g : layout.groups)
+        t << "\n<" << groupUri(plugin.deliverable, g) << ">\n"
+          << "    a pg:Group ;\n"
+          << "    lv2:symbol " << turtleString(g.symbol) << " ;\n"
+          << "    rdfs:label " << turtleString(g.label) << " .\n";
+    t << unitDefinitions(layout);
     return t.str();
 }
 
-std::string manifestTurtle(const std::vector<PluginDescription>& plugins) {
+std::string manifestTurtle(const std::vector<PluginDescription>& plugins,
+                           const std::vector<PresetDescription>& presets) {
     std::ostringstream t;
     t << kPrefixes << "\n";
     // The maintainer belongs to the project, which every plug-in names with lv2:project.
@@ -150,11 +223,37 @@ std::string manifestTurtle(const std::vector<PluginDescription>& plugins) {
       << "    a doap:Project ;\n"
       << "    doap:name \"ZR modules\" ;\n"
       << "    doap:maintainer [ a foaf:Person ; foaf:name \"ZR\" ] .\n";
-    for (const PluginDescription& p : plugins)
+    for (const PluginDescription& p : plugins) {
+        const bool hasPresets = std::any_of(presets.begin(), presets.end(),
+                                            [&](const PresetDescription& s) { return s.deliverable == p.deliverable; });
         t << "\n<" << pluginUri(p.deliverable) << ">\n"
           << "    a lv2:Plugin ;\n"
           << "    lv2:binary <" << kBridgeBinary << "> ;\n"
-          << "    rdfs:seeAlso <" << p.deliverable << ".ttl> .\n";
+          << "    rdfs:seeAlso <" << p.deliverable << ".ttl>";
+        if (hasPresets) t << " , <" << presetsFileOf(p.deliverable) << ">";
+        t << " .\n";
+    }
+    for (const PresetDescription& p : presets)
+        t << "\n<" << p.uri << ">\n"
+          << "    a pset:Preset ;\n"
+          << "    lv2:appliesTo <" << pluginUri(p.deliverable) << "> ;\n"
+          << "    rdfs:seeAlso <" << presetsFileOf(p.deliverable) << "> .\n";
+    return t.str();
+}
+
+std::string presetsTurtle(const std::vector<PresetDescription>& presets) {
+    std::ostringstream t;
+    t << kPrefixes;
+    for (const PresetDescription& p : presets) {
+        t << "\n<" << p.uri << ">\n"
+          << "    a pset:Preset ;\n"
+          << "    lv2:appliesTo <" << pluginUri(p.deliverable) << "> ;\n"
+          << "    rdfs:label " << turtleString(p.label);
+        for (size_t k = 0; k < p.values.size(); ++k)
+            t << (k == 0 ? " ;\n    lv2:port " : " ,\n        ") << "[ lv2:symbol " << turtleString(p.values[k].first)
+              << " ; pset:value " << turtleNumber(p.values[k].second) << " ]";
+        t << " .\n";
+    }
     return t.str();
 }
 

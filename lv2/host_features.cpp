@@ -12,6 +12,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 
 #include "host/patch.h"
@@ -58,6 +59,8 @@ HostFeatures readFeatures(const LV2_Feature* const* features) {
     }
     if (map == nullptr) return out;
     out.errorType = map->map(map->handle, LV2_LOG__Error);
+    out.sequenceType = map->map(map->handle, LV2_ATOM__Sequence);
+    out.midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
     if (options == nullptr) return out;
     const LV2_URID atomInt = map->map(map->handle, LV2_ATOM__Int);
     const LV2_URID nominal = map->map(map->handle, LV2_BUF_SIZE__nominalBlockLength);

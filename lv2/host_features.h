@@ -20,6 +20,9 @@ struct HostFeatures {
     const LV2_Worker_Schedule* schedule = nullptr;
     const LV2_Log_Log* log = nullptr;
     LV2_URID errorType = 0;  // log:Error, when there is a map
+    // An instrument's MIDI input, when there is a map: atom:Sequence and midi:MidiEvent.
+    LV2_URID sequenceType = 0;
+    LV2_URID midiEvent = 0;
 };
 
 HostFeatures readFeatures(const LV2_Feature* const* features);

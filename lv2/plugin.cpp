@@ -7,10 +7,18 @@
 #include <string>
 
 #include "host/sample_rate.h"
+#include "lv2/keyboard_pitch.h"
 
 namespace bridge {
 
 using Kind = host::ExternalInputs::Kind;
+
+namespace {
+
+// The Gate's fades: 2 ms, to the nearest sample.
+constexpr double kFadeSeconds = 0.002;
+
+}  // namespace
 
 Plugin* Plugin::create(const char* deliverable, double rate, const char* bundlePath,
                        const LV2_Feature* const* features) {
@@ -41,7 +49,9 @@ Plugin::Plugin(std::shared_ptr<SharedHost> shared, const Deliverable& deliverabl
       features_(features),
       ports_(deliverable.layout.ports.size(), nullptr),
       delivered_(deliverable.layout.inputs.size(), 0.0f),
-      controlValues_(deliverable.layout.inputs.size()) {
+      controlValues_(deliverable.layout.inputs.size()),
+      fade_(static_cast<int32_t>(std::lround(kFadeSeconds * rate))) {
+    gateChanges_.reserve(static_cast<size_t>(blockSize_));
     makeModule();
 }
 
@@ -58,10 +68,14 @@ void Plugin::makeModule() {
                                                  deliverable_.library->name(), rate_, blockSize_);
     inputs_ = std::make_unique<host::ExternalInputs>(*instance_);
     for (const Route& r : layout_.inputs) inputs_->add(r.pin, r.kind);
+    const Instrument& keys = layout_.instrument;
+    if (keys.present()) inputs_->allowSteps(layout_.inputs[static_cast<size_t>(keys.pitchRoute)].pin);
 }
 
 void Plugin::connect(uint32_t port, void* data) {
-    if (port < ports_.size()) ports_[port] = static_cast<float*>(data);
+    if (port >= ports_.size()) return;
+    if (static_cast<int>(port) == layout_.instrument.midiPort) midiIn_ = static_cast<const LV2_Atom_Sequence*>(data);
+    else ports_[port] = static_cast<float*>(data);
 }
 
 float Plugin::controlValue(const Port& port) const {
@@ -74,6 +88,8 @@ float Plugin::controlValue(const Port& port) const {
 float Plugin::listValue(const Route& route) const {
     return std::round(controlValue(layout_.ports[static_cast<size_t>(route.control)]));
 }
+
+double Plugin::panelValue(const Port& port) const { return typedValueOf(controlValue(port)); }
 
 // Panel units: the module computes with a tenth of the control's value, taken as modhost
 // takes the same number typed (control_value.h).
@@ -99,6 +115,8 @@ void Plugin::activate() {
         started_ = true;
         clock_ = 0;
         workPending_ = false;
+        notes_.reset();
+        gateLevel_ = 0;
         active_ = true;
     } catch (const std::exception& e) {
         active_ = false;
@@ -156,6 +174,61 @@ LV2_Worker_Status Plugin::work(uint32_t size, const void* data) {
     return status;
 }
 
+Plugin::Keys Plugin::readKeys() const {
+    const Instrument& i = layout_.instrument;
+    Keys keys;
+    const Route& pitch = layout_.inputs[static_cast<size_t>(i.pitchRoute)];
+    keys.panelVolts = panelValue(layout_.ports[static_cast<size_t>(pitch.control)]);
+    keys.bendRange = controlValue(layout_.ports[static_cast<size_t>(i.bendRangePort)]);
+    keys.channel = static_cast<int>(std::lround(controlValue(layout_.ports[static_cast<size_t>(i.channelPort)])));
+    keys.gate = controlValue(layout_.ports[static_cast<size_t>(i.gatePort)]) > 0.5f;
+    // Only "Oct" (0) adds volts: the modules read every other mode as a frequency.
+    keys.octaveMode = i.modeRoute < 0 || listValue(layout_.inputs[static_cast<size_t>(i.modeRoute)]) == 0.0f;
+    return keys;
+}
+
+float Plugin::keyboardPitch(const Keys& keys) const {
+    return bridge::keyboardPitch(keys.panelVolts, notes_.semitones(keys.bendRange), keys.octaveMode);
+}
+
+void Plugin::playNotes(MidiEvents& events, const Keys& keys, uint32_t done, int32_t count) {
+    const int pin = layout_.inputs[static_cast<size_t>(layout_.instrument.pitchRoute)].pin;
+    gateChanges_.clear();
+    heldAtBlockStart_ = notes_.held();
+    bool held = heldAtBlockStart_;
+    MidiEvents::Event e{};
+    while (events.next(done + static_cast<uint32_t>(count), e)) {
+        if (!notes_.read(e.bytes, e.size, keys.channel)) continue;
+        const int32_t offset = e.frame > done ? static_cast<int32_t>(e.frame - done) : 0;
+        inputs_->stepSum(pin, offset, keyboardPitch(keys));
+        if (notes_.held() == held) continue;
+        held = notes_.held();
+        // One change per sample: a later one at the same sample replaces it.
+        if (!gateChanges_.empty() && gateChanges_.back().offset == offset) gateChanges_.back().held = held;
+        else gateChanges_.push_back({offset, held});
+    }
+}
+
+void Plugin::applyGate(const Keys& keys, uint32_t done, int32_t count) {
+    bool held = heldAtBlockStart_;
+    int32_t from = 0;
+    auto stretch = [&](int32_t to) {
+        if (to <= from) return;
+        int32_t level = gateLevel_;
+        for (const auto& [pin, port] : layout_.outputs) {
+            float* out = ports_[static_cast<size_t>(port)];
+            level = fade_.apply(keys.gate && out != nullptr ? out + done + from : nullptr, to - from, gateLevel_, held);
+        }
+        gateLevel_ = level;
+        from = to;
+    };
+    for (const GateChange& c : gateChanges_) {
+        stretch(c.offset);
+        held = c.held;
+    }
+    stretch(count);
+}
+
 void Plugin::run(uint32_t frames) {
     if (frames == 0) return;
     if (!active_ || !started_ || handOverToWorker()) {
@@ -164,6 +237,9 @@ void Plugin::run(uint32_t frames) {
         return;
     }
     const bool worker = features_.schedule != nullptr;
+    const Instrument& instrument = layout_.instrument;
+    const Keys keys = instrument.present() ? readKeys() : Keys{};
+    MidiEvents events(instrument.present() ? midiIn_ : nullptr, features_.sequenceType, features_.midiEvent, frames);
     for (uint32_t done = 0; done < frames;) {
         const auto count = static_cast<int32_t>(std::min<uint32_t>(frames - done, static_cast<uint32_t>(blockSize_)));
         for (size_t r = 0; r < layout_.inputs.size(); ++r) {
@@ -171,13 +247,16 @@ void Plugin::run(uint32_t frames) {
             const float* audio = route.audio >= 0 ? ports_[static_cast<size_t>(route.audio)] : nullptr;
             if (audio != nullptr) audio += done;
             if (route.kind == Kind::Stream) inputs_->setSamples(route.pin, audio);
+            else if (static_cast<int>(r) == instrument.pitchRoute) inputs_->setSum(route.pin, keyboardPitch(keys), audio);
             else if (route.kind == Kind::Sum) inputs_->setSum(route.pin, constantOf(r), audio);
             else inputs_->setList(route.pin, route.throughWorker && worker ? delivered_[r] : listValue(route));
         }
+        if (instrument.present()) playNotes(events, keys, done, count);
         inputs_->render(clock_, count);
         for (const auto& [pin, port] : layout_.outputs)
             if (float* out = ports_[static_cast<size_t>(port)])
                 std::memcpy(out + done, instance_->buffer(pin), sizeof(float) * static_cast<size_t>(count));
+        if (instrument.present()) applyGate(keys, done, count);
         clock_ += count;
         done += static_cast<uint32_t>(count);
     }

@@ -12,6 +12,10 @@
 //   while the worker carries it out the module is not called and the outputs are silent.
 //   Without a worker it is delivered inside run(), as any other change.
 // - Before activate (or after deactivate) run() writes silence; run(0) does nothing.
+// - An instrument (instrument_ports.h) reads its MIDI input in run(): each change of the
+//   note or the bend lands at its frame as a step of the pitch input (a static status at that
+//   sample, as a timeline's step), and with Gate on the outputs fade in and out with the keys
+//   (gate_fade.h) while the module runs on.
 #ifndef LV2_PLUGIN_H
 #define LV2_PLUGIN_H
 
@@ -23,10 +27,15 @@
 #include <lv2/core/lv2.h>
 #include <lv2/worker/worker.h>
 
+#include <lv2/atom/atom.h>
+
 #include "host/external_inputs.h"
 #include "host/instance.h"
 #include "lv2/control_value.h"
+#include "lv2/gate_fade.h"
 #include "lv2/host_features.h"
+#include "lv2/midi_events.h"
+#include "lv2/note_input.h"
 #include "lv2/shared_host.h"
 
 namespace bridge {
@@ -65,9 +74,27 @@ private:
     void makeModule();                       // under the lock
     float controlValue(const Port& port) const;
     float listValue(const Route& route) const;
+    // A setting's control as the panel value the module's input is made from, taken as
+    // modhost takes the same number typed (control_value.h): the one place both a knob's
+    // constant and the keyboard's pitch read it.
+    double panelValue(const Port& port) const;
     float constantOf(size_t route);
     bool handOverToWorker();                 // true while the worker has the module
     void silence(uint32_t from, uint32_t frames);
+    // The keyboard's part of a run(): what its controls say, read at the run's start.
+    struct Keys {
+        double panelVolts = 0;  // the pitch knob
+        double bendRange = 0;
+        int channel = 0;
+        bool octaveMode = true;
+        bool gate = false;
+    };
+    Keys readKeys() const;
+    float keyboardPitch(const Keys& keys) const;
+    // The events of the module's block [done, done + count): pitch steps into the inputs,
+    // the held key's changes noted for the gate.
+    void playNotes(MidiEvents& events, const Keys& keys, uint32_t done, int32_t count);
+    void applyGate(const Keys& keys, uint32_t done, int32_t count);
 
     std::shared_ptr<SharedHost> shared_;
     const Deliverable& deliverable_;
@@ -86,6 +113,17 @@ private:
     std::vector<ControlValue> controlValues_;  // per input; used by the settings
     bool workPending_ = false;
     std::atomic<bool> workDone_{false};
+
+    const LV2_Atom_Sequence* midiIn_ = nullptr;
+    NoteInput notes_;
+    GateFade fade_;
+    int32_t gateLevel_ = 0;
+    bool heldAtBlockStart_ = false;
+    struct GateChange {
+        int32_t offset;
+        bool held;
+    };
+    std::vector<GateChange> gateChanges_;  // this block's, room for one per sample
 };
 
 }  // namespace bridge

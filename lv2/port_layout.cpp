@@ -9,6 +9,8 @@
 #include "host/error.h"
 #include "host/pin_text.h"
 #include "host/sample_rate.h"
+#include "lv2/instrument_ports.h"
+#include "lv2/port_hints.h"
 
 namespace bridge {
 
@@ -95,16 +97,7 @@ std::string labelOf(const std::string& entryText) {
 
 Layout layoutOf(const std::vector<host::PinInfo>& pins) {
     Layout layout;
-    std::map<std::string, std::string> symbolOwner;  // symbol -> pin name
-    auto addPort = [&](Port port) {
-        auto [it, fresh] = symbolOwner.emplace(port.symbol, port.name);
-        if (!fresh)
-            throw host::Error("the ports '" + it->second + "' and '" + port.name + "' would share the symbol '" +
-                              port.symbol + "'");
-        port.index = static_cast<uint32_t>(layout.ports.size());
-        layout.ports.push_back(std::move(port));
-        return static_cast<int>(layout.ports.size() - 1);
-    };
+    auto addPort = [&](Port port) { return bridge::addPort(layout, std::move(port)); };
 
     for (const host::PinInfo& pin : pins) {
         const std::string symbol = symbolFor(pin.name);
@@ -179,7 +172,22 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
         }
         layout.inputs.push_back(route);
     }
+    addInstrumentPorts(pins, layout);
+    addHints(pins, layout);
+    std::map<std::string, std::string> symbolOwner;  // symbol -> port name
+    for (const Port& port : layout.ports) {
+        auto [it, fresh] = symbolOwner.emplace(port.symbol, port.name);
+        if (!fresh)
+            throw host::Error("the ports '" + it->second + "' and '" + port.name + "' would share the symbol '" +
+                              port.symbol + "'");
+    }
     return layout;
+}
+
+int addPort(Layout& layout, Port port) {
+    port.index = static_cast<uint32_t>(layout.ports.size());
+    layout.ports.push_back(std::move(port));
+    return static_cast<int>(layout.ports.size() - 1);
 }
 
 }  // namespace bridge

@@ -22,6 +22,10 @@
 // Port symbols come from pin names: lower case, every run of characters other than letters
 // and digits becomes one "_", leading and trailing "_" dropped, a leading digit gets a "_"
 // in front. Ports are numbered in pin order, a setting's control port before its "_mod".
+//
+// An oscillator (no main input, a setting named with "Pitch") is also an instrument: after
+// the pins' ports come a MIDI input and the keyboard's controls (instrument_ports.h). What
+// hosts show of the ports (units, groups, switches) is added by port_hints.h.
 #ifndef LV2_PORT_LAYOUT_H
 #define LV2_PORT_LAYOUT_H
 
@@ -35,7 +39,10 @@
 
 namespace bridge {
 
-enum class PortType { AudioIn, AudioOut, Control };
+enum class PortType { AudioIn, AudioOut, Control, MidiIn };
+
+// The unit a control shows: the panel's volts unless its name says otherwise.
+enum class Unit { None, Volt, Hertz, Second, TensOfPercent, Semitone };
 
 struct Port {
     uint32_t index = 0;
@@ -53,6 +60,28 @@ struct Port {
     // still count.
     std::optional<double> logarithmicFrom;
     std::vector<host::ListEntry> scalePoints;
+    bool toggled = false;   // an OFF/ON list: a switch
+    bool enables = false;   // lv2:enabled: a host's bypass switch turns it off
+    bool notOnGUI = false;  // makes sense only wired
+    Unit unit = Unit::None;
+    int group = -1;         // index into Layout::groups
+};
+
+struct Group {
+    std::string symbol;
+    std::string label;
+};
+
+// The keyboard of an instrument: the setting a note transposes and the ports it adds (-1:
+// none, when the plug-in is no instrument).
+struct Instrument {
+    int pitchRoute = -1;  // index into Layout::inputs
+    int modeRoute = -1;   // the "Pitch Mode" list, or -1 ("Oct")
+    int midiPort = -1;
+    int gatePort = -1;
+    int bendRangePort = -1;
+    int channelPort = -1;
+    bool present() const { return midiPort >= 0; }
 };
 
 // How one module input is fed from the ports.
@@ -71,12 +100,16 @@ struct Layout {
     std::vector<Route> inputs;                 // pin order
     std::vector<std::pair<int, int>> outputs;  // (pin, port index)
     bool hasMainInput = false;
+    std::vector<Group> groups;
+    Instrument instrument;
 };
 
 // A deliverable is a plug-in when it has an audio output (the table link is not one).
 bool isPlugin(const std::vector<host::PinInfo>& pins);
 // Throws host::Error when two ports would share a symbol.
 Layout layoutOf(const std::vector<host::PinInfo>& pins);
+// Appends a port, numbered next; returns its index.
+int addPort(Layout& layout, Port port);
 std::string symbolFor(const std::string& pinName);
 // A list entry's text as a scale point label.
 std::string labelOf(const std::string& entryText);

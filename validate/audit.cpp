@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <sstream>
 
@@ -100,6 +101,17 @@ std::string auditFinite(const Capture& capture) {
             if (!std::isfinite(s[c]))
                 return "output " + capture.names[k] + " is " + formatValue(s[c]) + " at clock " +
                        std::to_string(c) + " although every input is finite";
+    }
+    return "";
+}
+
+std::string auditNoDenormals(const Capture& capture) {
+    for (size_t k = 0; k < capture.pins.size(); ++k) {
+        const auto& s = capture.samples[k];
+        for (size_t c = 0; c < s.size(); ++c)
+            if (s[c] != 0.0f && std::fabs(s[c]) < std::numeric_limits<float>::min())
+                return "output " + capture.names[k] + " is the denormal " + formatValue(s[c]) + " at clock " +
+                       std::to_string(c);
     }
     return "";
 }

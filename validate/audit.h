@@ -57,6 +57,8 @@ struct Capture {
 
 // Each audit returns "" when it holds, else the first fault, with its clock.
 std::string auditFinite(const Capture& capture);
+// No output sample is denormal (nonzero and smaller than the least normal float).
+std::string auditNoDenormals(const Capture& capture);
 std::string auditStatusHolds(const Capture& capture, const std::vector<host::LogEvent>& events);
 std::string auditSleepStatic(const Capture& capture, const std::vector<host::LogEvent>& events);
 // All three (finiteness only when the inputs were finite), prefixed by the scenario's

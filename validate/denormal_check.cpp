@@ -12,19 +12,6 @@ namespace validate {
 
 namespace {
 
-bool denormal(float v) { return v != 0.0f && std::fabs(v) < std::numeric_limits<float>::min(); }
-
-std::string auditNoDenormals(const Capture& capture) {
-    for (size_t k = 0; k < capture.pins.size(); ++k) {
-        const auto& s = capture.samples[k];
-        for (size_t c = 0; c < s.size(); ++c)
-            if (denormal(s[c]))
-                return "output " + capture.names[k] + " is the denormal " + formatValue(s[c]) + " at clock " +
-                       std::to_string(c);
-    }
-    return "";
-}
-
 // The scenario with every driven audio input falling to a constant 0 at `cut`: what came
 // before keeps ringing out (a tail) while nothing new comes in.
 Scenario fallingSilent(Scenario s, const std::vector<host::PinInfo>& pins, int64_t cut) {

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "tests/fuzz/fuzz_driver.h"
+#include "tests/fuzz/saved_inputs.h"
 #include "deliverable_names.h"
 #include "tests/support/module_test.h"
 
@@ -16,30 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> savedInputs(const std::string& name) {
-    std::vector<fs::path> files;
-    for (const char* kind : {"regressions", "corpus"}) {
-        const fs::path dir = fs::path(ZR_SOURCE_DIR) / "tests" / "fuzz" / kind / name;
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) continue;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.is_regular_file()) files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class Replay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Replay, SavedInputsKeepTheRules) {
     const std::string name = GetParam();
     if (!fs::exists(fs::path(ZR_LIB_DIR) / (name + ".so"))) GTEST_SKIP() << name << " is not built";
     auto lib = zrtest::deliverable(name);
-    for (const fs::path& f : savedInputs(name)) {
-        std::ifstream s(f, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(s)), std::istreambuf_iterator<char>());
+    for (const auto& [f, bytes] : zrfuzz::savedInputs(name))
         EXPECT_EQ(zrfuzz::runFuzzInput(lib, bytes.data(), bytes.size()), "") << f;
-    }
 }
 
 // A fixed sequence through every deliverable, so that the driver itself is exercised even

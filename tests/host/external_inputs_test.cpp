@@ -290,4 +290,87 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ExternalEquality,
                                     std::to_string(info.param.hostBlock);
                          });
 
+// A knob's constant stepping inside blocks (a keyboard's notes) lands as a timeline's steps
+// do in a plan: the same samples and the same statuses, for steps mid-block, several in one
+// block, at a block's first and last sample, one that repeats the value (no status), and
+// steps while the modulation streams.
+struct StepCase {
+    std::string name;
+    int32_t blockSize;
+    std::vector<std::pair<int64_t, float>> steps;  // (clock, constant), in clock order
+    bool modulated;                                // the constant's samples stream from 3000
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class ExternalSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(ExternalSteps, LandAsATimelinesSteps) {
+    const StepCase& c = GetParam();
+    const int64_t n = 5000;
+    auto mod = [&](int64_t t) {
+        return c.modulated && t >= 3000 ? 0.02f * static_cast<float>(std::sin(0.01 * static_cast<double>(t))) : 0.0f;
+    };
+    auto constantAt = [&](int64_t t) {
+        float v = 0.5f;
+        for (const auto& [at, value] : c.steps)
+            if (at <= t) v = value;
+        return v;
+    };
+
+    zrtest::Rig planned("audio_osc_a", 48000, c.blockSize);
+    host::InputPlan plan{{0, host::Signal::constant(0.5f)}};
+    float last = 0.5f;
+    for (const auto& [at, value] : c.steps) {
+        if (c.modulated && at >= 3000) break;
+        if (value != last) plan.push_back({at, host::Signal::constant(value)});
+        last = value;
+    }
+    if (c.modulated) plan.push_back({3000, host::Signal::streaming([&](int64_t t) { return constantAt(t) + mod(t); })});
+    planned.plan("Pitch", plan);
+    planned.list("Waveform A", 1);
+    planned.list("Active", 1);
+    const std::vector<float> want = planned.render(n);
+
+    host::Host h;
+    host::Instance m(h, zrtest::deliverable("audio_osc_a"), "audio_osc_a", 48000, c.blockSize);
+    std::vector<host::LogEvent> log;
+    m.setLog(&log);
+    ExternalInputs in(m);
+    const int pitch = m.pinIndex("Pitch");
+    in.add(pitch, Kind::Sum);
+    in.add(m.pinIndex("Waveform A"), Kind::List);
+    in.add(m.pinIndex("Active"), Kind::List);
+    in.allowSteps(pitch);
+    in.setSum(pitch, 0.5f, nullptr);
+    in.setList(m.pinIndex("Waveform A"), 1);
+    in.setList(m.pinIndex("Active"), 1);
+    in.start(0);
+    std::vector<float> got, samples(static_cast<size_t>(c.blockSize));
+    for (int64_t t = 0; t < n; t += c.blockSize) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(c.blockSize, n - t));
+        for (int32_t k = 0; k < count; ++k) samples[static_cast<size_t>(k)] = mod(t + k);
+        in.setSum(pitch, constantAt(t), samples.data());
+        for (const auto& [at, value] : c.steps)
+            if (at > t && at < t + count) in.stepSum(pitch, static_cast<int32_t>(at - t), value);
+        in.render(t, count);
+        const float* b = m.buffer(m.outputPins()[0]);
+        got.insert(got.end(), b, b + count);
+    }
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k) ASSERT_EQ(got[k], want[k]) << "sample " << k;
+    EXPECT_EQ(log, planned.events());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExternalSteps,
+    ::testing::Values(
+        StepCase{"MidBlock", 64, {{100, 0.6f}, {1000, 0.45f}}, false},
+        StepCase{"SeveralInOneBlock", 64, {{130, 0.6f}, {131, 0.41f}, {150, 0.52f}, {191, 0.7f}}, false},
+        StepCase{"AtBlockEdges", 64, {{128, 0.6f}, {255, 0.3f}, {256, 0.35f}}, false},
+        StepCase{"RepeatedValue", 64, {{100, 0.6f}, {200, 0.6f}, {300, 0.5f}}, false},
+        StepCase{"LongBlock", 4096, {{1, 0.55f}, {4095, 0.6f}, {4097, 0.3f}}, false},
+        StepCase{"WhileStreaming", 64, {{1000, 0.6f}, {3100, 0.4f}, {3200, 0.45f}}, true}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace

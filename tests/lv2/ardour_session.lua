@@ -6,10 +6,18 @@
 --   ardour7-lua ardour_session.lua verify SESSION_DIR NAME
 --     The session opened again (in a second process: reopening in the same one deadlocks
 --     Ardour 7.3): every plug-in found on its track with the values set.
+--   ardour7-lua ardour_session.lua keys-create SESSION_DIR NAME PRESET_LABEL
+--     A session with one MIDI track, "keys", whose instrument is audio_osc_a with one of the
+--     bundle's presets loaded and its Gate on; saved and closed. Ardour 7's Lua cannot make a
+--     MIDI region: the test writes one into the saved session.
+--   ardour7-lua ardour_session.lua keys-play SESSION_DIR NAME EXPORT_PRESET_ID EXPORT_DIR SECONDS NOTES
+--     That session opened again with its region of NOTES notes on "keys", exported from 0 to
+--     SECONDS (at 48 kHz) into EXPORT_DIR/keys.wav with the given export preset
+--     (freewheeling: no period is dropped).
 -- A failed check raises an error: ardour7-lua then prints "Error: ..." and exits 1.
 
 local phase, dir, name = arg[1], arg[2], arg[3]
-assert(phase and dir and name, "usage: create|verify SESSION_DIR NAME")
+assert(phase and dir and name, "usage: create|verify|keys-create|keys-play SESSION_DIR NAME ...")
 
 local project = "urn:zr-modules:"
 -- deliverable, controls to set (by their names), the meter level expected afterwards: a
@@ -93,6 +101,51 @@ if phase == "create" then
 	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 	sleep(0.2)
 	check(Session:save_state("", false, false, false, false, false) == 0, "save_state")
+	close_session()
+
+elseif phase == "keys-create" then
+	local label = arg[4]
+	check(create_session(dir, name, 48000) ~= nil, "create_session")
+	local info = ARDOUR.LuaAPI.new_plugin_info(project .. "audio_osc_a", ARDOUR.PluginType.LV2)
+	check(not info:isnil(), "audio_osc_a is an instrument Ardour can put on a MIDI track")
+	local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+	                                      ARDOUR.ChanCount(ARDOUR.DataType("audio"), 1), false, info, nil, nil, 1,
+	                                      "keys", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+	check(tracks:size() == 1, "a MIDI track with audio_osc_a")
+	local proc = tracks:front():nth_plugin(0)
+	check(not proc:isnil(), "audio_osc_a on the MIDI track")
+	local plug = proc:to_insert():plugin(0)
+	local preset = plug:preset_by_label(label)
+	check(preset ~= nil, "Ardour lists the preset '" .. label .. "'")
+	check(plug:load_preset(preset), "load the preset '" .. label .. "'")
+	local index = parameters(proc)
+	check(ARDOUR.LuaAPI.get_processor_param(proc, index["Active"], true) == 1, "the preset switched Active on")
+	-- Ardour's bypass switch is Active: bypassed, the instrument is off.
+	proc:to_insert():enable(false)
+	check(ARDOUR.LuaAPI.get_processor_param(proc, index["Active"], true) == 0, "bypass switches Active off")
+	proc:to_insert():enable(true)
+	check(ARDOUR.LuaAPI.get_processor_param(proc, index["Active"], true) == 1, "enabled again, Active is on")
+	check(ARDOUR.LuaAPI.set_processor_param(proc, index["Gate"], 1), "Gate on")
+	check(Session:save_state("", false, false, false, false, false) == 0, "save_state")
+	close_session()
+
+elseif phase == "keys-play" then
+	local exportPreset, exportDir, seconds, notes = arg[4], arg[5], tonumber(arg[6]), tonumber(arg[7])
+	check(load_session(dir, name) ~= nil, "load_session")
+	local route = Session:route_by_name("keys")
+	check(not route:isnil(), "track keys")
+	local regions = route:to_track():playlist():region_list()
+	check(regions:size() == 1, "one region on keys")
+	local found = 0
+	for r in regions:iter() do found = ARDOUR.LuaAPI.note_list(r:to_midiregion():model()):size() end
+	check(found == notes, string.format("the region holds %d notes", found))
+	local export = Session:simple_export()
+	check(export:set_preset(exportPreset), "the export preset")
+	export:set_folder(exportDir)
+	export:set_name("keys")
+	export:set_range(0, math.floor(seconds * 48000))
+	check(export:check_outputs(), "the master bus has outputs to export")
+	check(export:run_export(), "export")
 	close_session()
 
 elseif phase == "verify" then

@@ -3,6 +3,7 @@
 // through lv2info).
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,80 @@ TEST(PortRule, TwoPinsOneSymbolIsRefused) {
     const std::vector<host::PinInfo> pins = {pin(0, "Gain", SE_DIR_IN, SE_DT_FSAMPLE),
                                              pin(1, "Gain Mod", SE_DIR_IN, SE_DT_LIST, "0", "A")};
     EXPECT_THROW(bridge::layoutOf(pins), host::Error);  // "gain_mod" twice
+}
+
+// An oscillator (no main input, a "Pitch" setting) is an instrument: the keyboard's ports come
+// after the pins' ports, its Active is the bypass switch; with a main input the same pins make
+// an effect, whose Active is no bypass.
+TEST(PortRule, InstrumentsAndWhatHostsShow) {
+    const std::vector<host::PinInfo> pins = {
+        pin(0, "Root Pitch", SE_DIR_IN, SE_DT_FSAMPLE, "5"),
+        pin(1, "Pitch Ref", SE_DIR_IN, SE_DT_FSAMPLE, "5"),                  // not the first: no note
+        pin(2, "Out", SE_DIR_OUT, SE_DT_FSAMPLE),
+        pin(3, "Pitch Mode", SE_DIR_IN, SE_DT_LIST, "0", "Oct,Khz,Hz"),
+        pin(4, "Active", SE_DIR_IN, SE_DT_LIST, "0", "On=1,Off=0"),           // a switch in any order and case
+        pin(5, "Tone 1", SE_DIR_IN, SE_DT_FSAMPLE),
+        pin(6, "Tone 2", SE_DIR_IN, SE_DT_FSAMPLE),
+        pin(7, "Hold", SE_DIR_IN, SE_DT_LIST, "0", "OFF,ON,AUTO"),            // three entries: no switch
+        pin(8, "Limit (Hz)", SE_DIR_IN, SE_DT_FSAMPLE, "100", "100,10,22050,10"),
+        pin(9, "Fade Time(s)", SE_DIR_IN, SE_DT_FSAMPLE),
+        pin(10, "Wet: 10=100%", SE_DIR_IN, SE_DT_FSAMPLE),
+        pin(11, "Step Time", SE_DIR_IN, SE_DT_FSAMPLE),                        // its unit follows a mode
+        pin(12, "Midi_to_CV:Retrigger", SE_DIR_IN, SE_DT_LIST, "0", "OFF,ON"),
+        pin(13, "Shape 3", SE_DIR_IN, SE_DT_FSAMPLE),                          // one number alone: no group
+    };
+    const bridge::Layout l = bridge::layoutOf(pins);
+    auto port = [&](const std::string& symbol) -> const bridge::Port& {
+        for (const bridge::Port& p : l.ports)
+            if (p.symbol == symbol) return p;
+        throw std::runtime_error("no port " + symbol);
+    };
+    ASSERT_TRUE(l.instrument.present());
+    EXPECT_EQ(l.inputs[static_cast<size_t>(l.instrument.pitchRoute)].pin, 0);
+    EXPECT_EQ(l.inputs[static_cast<size_t>(l.instrument.modeRoute)].pin, 3);
+    std::vector<std::string> tail;
+    for (size_t k = l.ports.size() - 4; k < l.ports.size(); ++k) tail.push_back(l.ports[k].symbol);
+    EXPECT_EQ(tail, (std::vector<std::string>{"midi_in", "gate", "bend_range", "midi_channel"}));
+    EXPECT_EQ(port("midi_in").type, bridge::PortType::MidiIn);
+    EXPECT_EQ(bridge::pluginClassOf(pins, l), "lv2:InstrumentPlugin");
+    EXPECT_TRUE(port("active").toggled && port("active").enables);
+    EXPECT_TRUE(port("gate").toggled && !port("gate").enables);
+    EXPECT_FALSE(port("hold").toggled);
+    EXPECT_TRUE(port("midi_to_cv_retrigger").notOnGUI && !port("active").notOnGUI);
+    EXPECT_EQ(port("root_pitch").unit, bridge::Unit::Volt);
+    EXPECT_EQ(port("limit_hz").unit, bridge::Unit::Hertz);
+    EXPECT_EQ(port("fade_time_s").unit, bridge::Unit::Second);
+    EXPECT_EQ(port("wet_10_100").unit, bridge::Unit::TensOfPercent);
+    EXPECT_EQ(port("step_time").unit, bridge::Unit::None);
+    EXPECT_EQ(port("pitch_mode").unit, bridge::Unit::None);
+    EXPECT_EQ(port("bend_range").unit, bridge::Unit::Semitone);
+    ASSERT_EQ(l.groups.size(), 1u);
+    EXPECT_EQ(l.groups[0].label, "Tones");
+    EXPECT_EQ(port("tone_2").group, 0);
+    EXPECT_EQ(port("tone_2_mod").group, 0);
+    EXPECT_EQ(port("shape_3").group, -1);
+
+    std::vector<host::PinInfo> effect = pins;
+    effect.push_back(pin(14, "In", SE_DIR_IN, SE_DT_FSAMPLE));
+    const bridge::Layout e = bridge::layoutOf(effect);
+    EXPECT_FALSE(e.instrument.present());
+    EXPECT_EQ(e.ports.size(), l.ports.size() - 4 + 1);
+    EXPECT_FALSE(e.ports[static_cast<size_t>(e.inputs[3].control)].enables);  // Active
+}
+
+// Several numbered bases: the pins of one number form the wave's group.
+TEST(PortRule, WavesGroupByNumber) {
+    const std::vector<host::PinInfo> pins = {
+        pin(0, "Out 1", SE_DIR_OUT, SE_DT_FSAMPLE), pin(1, "Out 2", SE_DIR_OUT, SE_DT_FSAMPLE),
+        pin(2, "Level 1", SE_DIR_IN, SE_DT_FSAMPLE), pin(3, "Level 2", SE_DIR_IN, SE_DT_FSAMPLE),
+        pin(4, "Waveform 2", SE_DIR_IN, SE_DT_LIST, "0", "Sine,Saw")};
+    const bridge::Layout l = bridge::layoutOf(pins);
+    ASSERT_EQ(l.groups.size(), 2u);
+    EXPECT_EQ(l.groups[0].symbol, "wave_1");
+    EXPECT_EQ(l.groups[1].label, "Wave 2");
+    std::vector<int> groups;
+    for (const bridge::Port& p : l.ports) groups.push_back(p.group);
+    EXPECT_EQ(groups, (std::vector<int>{0, 1, 0, 0, 1, 1, 1}));  // a lone "Waveform 2" joins its wave
 }
 
 TEST(Description, VersionsAndTexts) {

@@ -4,7 +4,9 @@ jalv clients (the seven plug-ins and a vol_add whose Add makes a constant 0.5 fo
 effects' inputs), one recording of the seven outputs for two seconds, and halfway through a
 control set over each jalv's standard input. The recording must show the change: silence
 to sound where Active goes on (big_delay's through jalv's worker thread), a new level where a
-level changes, the line drop falling into its drop-out.
+level changes, the line drop falling into its drop-out. A ninth client loads one of the
+bundle's presets (jalv 1.6's "preset URI" command: its -p prints control changes instead) and
+its "controls" command must print the values the preset names.
 
     jalv_test.py BUNDLE_PARENT WORKDIR"""
 
@@ -54,6 +56,24 @@ CLIENTS = {
                   near(0.5), silent),
 }
 FED = {"big_delay": "audio_in", "line_drop": "in"}  # inputs the constant source feeds
+# The preset loaded, and values it sets (line_drop_pump's "osc": Dual A+B of a saw and a
+# square at 3.58 V, switched on), each unlike the control's default.
+PRESET = ("audio_osc_a", "urn:zr-modules:preset:line_drop_pump:osc",
+          {"pitch": 3.58, "wave_mode": 1, "waveform_a": 1, "waveform_b": 5, "active": 1})
+
+
+def controls_printed(log_path):
+    """The last value jalv printed for each control ("SYMBOL = VALUE" lines)."""
+    values = {}
+    for line in open(log_path):
+        line = line.removeprefix("> ").strip()
+        symbol, eq, value = line.partition(" = ")
+        if eq:
+            try:
+                values[symbol] = float(value)
+            except ValueError:
+                pass
+    return values
 
 
 def wait_for(predicate, seconds, what):
@@ -93,6 +113,7 @@ def main():
             clients[name] = subprocess.Popen(cmd + [h.uri(deliverable)], env=env, stdin=subprocess.PIPE,
                                              stdout=log, stderr=subprocess.STDOUT, text=True)
         start("zr_source", "vol_add", ["add=5"])
+        start("zr_preset", PRESET[0], [])
         for deliverable, (controls, _, _, _, _) in CLIENTS.items():
             start(f"zr_{deliverable}", deliverable, controls)
         wanted = [f"zr_{d}:{c[2]}" for d, c in CLIENTS.items()] + ["zr_source:out"]
@@ -130,6 +151,15 @@ def main():
             stdin.flush()
         if rec.wait(timeout=RECORD_SECONDS + 10) != 0:
             raise RuntimeError(f"jack_rec exited {rec.returncode}")
+
+        preset = clients["zr_preset"].stdin
+        preset.write(f"preset {PRESET[1]}\ncontrols\n")
+        preset.flush()
+        preset_log = os.path.join(workdir, "zr_preset.log")
+        wait_for(lambda: all(s in controls_printed(preset_log) for s in PRESET[2]) and
+                 all(abs(controls_printed(preset_log)[s] - v) < 1e-6 for s, v in PRESET[2].items()), 10,
+                 f"the controls of {PRESET[1]} printed by jalv")
+        print(f"  preset {PRESET[1]}: {', '.join(f'{s} = {v:g}' for s, v in PRESET[2].items())}")
 
         x, rate = sf.read(rec_path, dtype="float64", always_2d=True)
         if rate != RATE or x.shape[1] != len(CLIENTS) or x.shape[0] < RATE * RECORD_SECONDS * 0.9:

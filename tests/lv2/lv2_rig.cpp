@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -54,6 +57,17 @@ const LV2_Descriptor* descriptor(const std::string& uri) {
         if (d == nullptr) return nullptr;
         if (uri == d->URI) return d;
     }
+}
+
+const std::vector<std::string>& pluginNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        const std::string prefix = uriOf("");
+        DescriptorFn entry = bridgeEntry();
+        for (uint32_t k = 0; const LV2_Descriptor* d = entry(k); ++k) out.push_back(std::string(d->URI).substr(prefix.size()));
+        return out;
+    }();
+    return names;
 }
 
 const bridge::Layout& layoutOf(const std::string& deliverable) {
@@ -124,6 +138,9 @@ void Plugin::connectAll() {
     for (const bridge::Port& p : layout_.ports) {
         if (p.type == bridge::PortType::Control) {
             connect(p.index, &controls_[p.index]);
+        } else if (p.type == bridge::PortType::MidiIn) {
+            if (sequence_.empty()) midi({});
+            connect(p.index, sequence_.data());
         } else {
             buffers_[p.index].resize(std::max<size_t>(buffers_[p.index].size(), 8192), 0.0f);
             connect(p.index, buffers_[p.index].data());
@@ -134,6 +151,30 @@ void Plugin::connectAll() {
 float& Plugin::control(const std::string& symbol) { return controls_.at(port(symbol)); }
 
 std::vector<float>& Plugin::audio(const std::string& symbol) { return buffers_.at(port(symbol)); }
+
+void Plugin::midi(const std::vector<MidiMessage>& events, std::optional<uint32_t> claimedSize) {
+    // Written in place, so that the port keeps its address: 16384 events of up to 8 bytes.
+    sequence_.resize(16384 * 3 + 2, 0);
+    auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(sequence_.data());
+    const uint32_t capacity = static_cast<uint32_t>(sequence_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    seq->atom.type = mapUri(nullptr, LV2_ATOM__Sequence);
+    seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    seq->body.unit = 0;
+    seq->body.pad = 0;
+    const LV2_URID midiEvent = mapUri(nullptr, LV2_MIDI__MidiEvent);
+    for (const MidiMessage& m : events) {
+        const auto size = static_cast<uint32_t>(m.bytes.size());
+        if (seq->atom.size + sizeof(LV2_Atom_Event) + lv2_atom_pad_size(size) > capacity)
+            throw std::runtime_error("too many MIDI events for the rig");
+        auto* e = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<char*>(&seq->body) + seq->atom.size);
+        e->time.frames = m.frame;
+        e->body.type = midiEvent;
+        e->body.size = size;
+        std::memcpy(e + 1, m.bytes.data(), size);
+        seq->atom.size += static_cast<uint32_t>(sizeof(LV2_Atom_Event) + lv2_atom_pad_size(size));
+    }
+    if (claimedSize) seq->atom.size = std::min(*claimedSize, capacity);
+}
 
 void Plugin::activate() {
     descriptor_->activate(handle_);

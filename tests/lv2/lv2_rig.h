@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ std::string bundlePath();
 std::string uriOf(const std::string& deliverable);
 // The bridge's descriptor for a plug-in URI (null if it has none).
 const LV2_Descriptor* descriptor(const std::string& uri);
+// The deliverables the bridge offers as plug-ins, in its order.
+const std::vector<std::string>& pluginNames();
 // The port layout, as the bridge computes it from the module's pin table.
 const bridge::Layout& layoutOf(const std::string& deliverable);
 
@@ -35,6 +38,12 @@ struct Setup {
     // A feature the host never filled in, its URI pointing nowhere (as lv2file 0.95 passes
     // a plug-in with a worker interface).
     bool unfilledFeature = false;
+};
+
+// A MIDI message at a frame of the next run (any bytes: the tests send bad ones too).
+struct MidiMessage {
+    int64_t frame;
+    std::vector<uint8_t> bytes;
 };
 
 class Plugin {
@@ -55,6 +64,10 @@ public:
     float& control(const std::string& symbol);
     // The storage of an audio port, at least `frames` long.
     std::vector<float>& audio(const std::string& symbol);
+    // The MIDI input's events for the next runs (until the next call), as a host's sequence.
+    // Room for 16384 short messages. `claimedSize`, if given, replaces the size the sequence
+    // states (held to the buffer), as a faulty host may state it.
+    void midi(const std::vector<MidiMessage>& events, std::optional<uint32_t> claimedSize = std::nullopt);
 
     void activate();
     void deactivate();
@@ -77,6 +90,7 @@ private:
     bool active_ = false;
     std::vector<float> controls_;
     std::vector<std::vector<float>> buffers_;
+    std::vector<uint64_t> sequence_;  // 8-byte aligned, as atoms are
     // Room for the jobs made ready beforehand: scheduling, called from run(), allocates
     // nothing, as a host's worker ring does not.
     static constexpr size_t kJobBytes = 64;

@@ -9,6 +9,9 @@ import tempfile
 
 PROJECT = "urn:zr-modules"
 PLUGINS = ["vol_add", "audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8", "big_delay", "line_drop"]
+INSTRUMENTS = ["audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8"]
+# The ports an instrument adds after its pins' ports: the keyboard's, no pin of the module.
+KEYBOARD_PORTS = ("midi_in", "gate", "bend_range", "midi_channel")
 
 
 def uri(deliverable):
@@ -31,9 +34,14 @@ def run(cmd, env, timeout=60, cwd=None):
         return -999, e.stdout or "", (e.stderr or "") + f"\n(timed out after {timeout} s)"
 
 
+# lv2info's lists of the plug-in (one item a line), by the key parse_lv2info files them under.
+LISTS = {"Required Features": "required", "Optional Features": "optional", "Extension Data": "extension",
+         "Presets": "presets"}
+
+
 def parse_lv2info(text):
-    """The plug-in's class, features and ports as lv2info prints them."""
-    info = {"class": None, "optional": [], "extension": [], "ports": []}
+    """The plug-in's class, features, presets and ports as lv2info prints them."""
+    info = {"class": None, "ports": [], **{k: [] for k in LISTS.values()}}
     port = None
     key = None
     for line in text.splitlines():
@@ -44,21 +52,22 @@ def parse_lv2info(text):
             key = None
             continue
         if port is None:
-            m = re.match(r"^\t(Class|Optional Features|Extension Data):\s*(.*)$", line)
+            m = re.match(r"^\t(Class|" + "|".join(LISTS) + r"):\s*(.*)$", line)
             if m:
                 key = m.group(1)
                 if key == "Class":
                     info["class"] = m.group(2).strip()
-                else:
-                    info["optional" if key == "Optional Features" else "extension"].append(m.group(2).strip())
+                elif m.group(2).strip():
+                    info[LISTS[key]].append(m.group(2).strip())
                 continue
             m = re.match(r"^\t\s+(\S.*)$", line)
-            if m and key in ("Optional Features", "Extension Data"):
-                info["optional" if key == "Optional Features" else "extension"].append(m.group(1).strip())
+            if m and key in LISTS:
+                info[LISTS[key]].append(m.group(1).strip())
             elif not line.startswith("\t\t"):
                 key = None
             continue
-        m = re.match(r"^\t\t(Type|Symbol|Name|Minimum|Maximum|Default|Properties|Scale Points):\s*(.*)$", line)
+        m = re.match(r"^\t\t(Type|Symbol|Name|Minimum|Maximum|Default|Properties|Scale Points|Designation):\s*(.*)$",
+                     line)
         if m:
             key, value = m.group(1), m.group(2).strip()
             if key == "Type":
@@ -67,6 +76,8 @@ def parse_lv2info(text):
                 port["properties"].append(value.split("#")[-1])
             elif key in ("Minimum", "Maximum", "Default"):
                 port[key.lower()] = float(value)
+            elif key == "Designation":
+                port["designation"] = value.split("#")[-1]
             elif key != "Scale Points":
                 port[key.lower()] = value
             continue
@@ -81,9 +92,11 @@ def parse_lv2info(text):
 
 
 def kind_of(port):
-    """'audio-in', 'audio-out' or 'control'."""
+    """'audio-in', 'audio-out', 'control' or 'midi-in'."""
     if "ControlPort" in port["types"]:
         return "control"
+    if "AtomPort" in port["types"]:
+        return "midi-in"
     return "audio-in" if "InputPort" in port["types"] else "audio-out"
 
 

@@ -170,7 +170,8 @@ class Plugin:
         self.ports = info["ports"]
         self.by_symbol = {p["symbol"]: p for p in self.ports}
         self.audio_in = [p for p in self.ports if h.kind_of(p) == "audio-in"]
-        self.controls = [p for p in self.ports if h.kind_of(p) == "control"]
+        # The module's settings: not the keyboard's ports, which no pin has.
+        self.controls = [p for p in self.ports if h.kind_of(p) == "control" and p["symbol"] not in h.KEYBOARD_PORTS]
 
 
 def is_signal(plugin, port):
@@ -184,7 +185,7 @@ def modhost_pins(plugin, controls, mods, source, workdir, rate, samples):
     pins = []
     for c in plugin.controls:
         value = controls.get(c["symbol"], c["default"])
-        if "enumeration" in c["properties"]:
+        if c["scale"]:  # a list (or a switch: OFF/ON)
             pins.append(f"{c['name']}={c['scale'][int(value)]}")  # by its text: "3" may be an entry's text
             continue
         mod = mods.get(c["symbol"] + "_mod")

@@ -1,6 +1,7 @@
 // run() allocates and frees nothing for any plug-in: knobs turning, list values changing,
 // modulation streaming and stopping, runs of every length, big_delay's Active switched
-// through the worker (whose job, run outside the count, allocates the delay memory). Its own
+// through the worker (whose job, run outside the count, allocates the delay memory), an
+// instrument's MIDI events (up to 10,000 in one run, at every sample of it). Its own
 // program: it replaces the global allocation functions, which the bridge and the module
 // libraries it loads then use too.
 #include <gtest/gtest.h>
@@ -13,7 +14,27 @@
 
 namespace {
 
+using lv2test::MidiMessage;
 using lv2test::Plugin;
+
+// Notes, bends and bad bytes spread over a run of `frames`; every third run 10,000 events.
+std::vector<MidiMessage> keysFor(int k, uint32_t frames) {
+    std::vector<MidiMessage> events;
+    const int n = k % 3 == 0 ? 10000 : 12;
+    for (int e = 0; e < n; ++e) {
+        const auto frame = static_cast<int64_t>(static_cast<uint64_t>(e) * frames / static_cast<uint64_t>(n));
+        const auto key = static_cast<uint8_t>((e * 37 + k) % 128);
+        switch (e % 6) {
+        case 0: events.push_back({frame, {0x90, key, 100}}); break;
+        case 1: events.push_back({frame, {0xE0, key, static_cast<uint8_t>(e % 128)}}); break;
+        case 2: events.push_back({frame, {0x80, key, 0}}); break;
+        case 3: events.push_back({frame, {0xF0, 1, 2, 3, 0xF7}}); break;
+        case 4: events.push_back({frame, {key, 100}}); break;  // running status
+        default: events.push_back({frame, {0x91, key, 0}}); break;
+        }
+    }
+    return events;
+}
 
 class Realtime : public ::testing::TestWithParam<std::string> {};
 
@@ -25,6 +46,7 @@ TEST_P(Realtime, RunNeitherAllocatesNorFrees) {
         if (port.symbol == "active") p.control("active") = 1;
     p.activate();
     p.run(256);
+    const bool instrument = p.layout().instrument.present();
 
     long during = 0;
     const uint32_t runs[] = {256, 1, 100, 4096, 257, 8192, 64};
@@ -44,6 +66,7 @@ TEST_P(Realtime, RunNeitherAllocatesNorFrees) {
                     b[i] = still ? 0.0f : 0.1f * static_cast<float>(std::sin(0.001 * static_cast<double>(i * (port.index + 1))));
             }
         }
+        if (instrument) p.midi(keysFor(k, runs[k % 7]));
         {
             zrtest::AllocationCounter c;
             p.run(runs[k % 7]);
