@@ -131,15 +131,21 @@ def main():
             os.makedirs(case_dir, exist_ok=True)
             plugin = offline.Plugin(deliverable, bundles)
             knob_port = plugin.by_symbol[pitch]
-            knob = float(np.float32(controls.get(pitch, knob_port["default"])))
+            # The knob as typed: the bridge takes the number typed, as modhost does.
+            knob = float(controls.get(pitch, knob_port["default"]))
             volts, held = pitch_changes(events, knob, controls.get("pitch_mode", 0) == 0,
                                         controls.get("bend_range", 2.0), controls.get("midi_channel", 0))
 
-            # modhost: every pin as the bridge hands it over, the pitch as a timeline.
+            # modhost: every pin as the bridge hands it over, the pitch as a timeline. The player
+            # feeds silence into every audio port, and a signal port streams whatever it holds:
+            # modhost reads the same silence from a file, one channel per audio input port.
             timeline = ",".join(f"{v!r}@{frame / RATE!r}" for frame, v in volts)
+            silence = os.path.join(case_dir, "silence.wav")
+            offline.sf.write(silence, np.zeros((SAMPLES, max(1, len(plugin.audio_in))), np.float32), RATE,
+                             subtype="FLOAT")
             pins = []
             for p in offline.modhost_pins(plugin, {k: v for k, v in controls.items() if k not in h.KEYBOARD_PORTS},
-                                          {}, case_dir, RATE, SAMPLES):
+                                          {}, silence, case_dir, RATE, SAMPLES):
                 pins += ["--pin", f"{knob_port['name']}={timeline}" if p.startswith(knob_port["name"] + "=") else p]
             want_path = os.path.join(case_dir, "modhost.f32")
             library = os.path.join(bundles, "zr-modules.lv2", deliverable + ".so")
@@ -157,7 +163,7 @@ def main():
                 cmd = [player, "play", h.uri(deliverable), path, "--rate", str(RATE), "--frames", str(SAMPLES),
                        "--block", str(block), "--control", f"gate={gate}"]
                 for symbol, value in controls.items():
-                    cmd += ["--control", f"{symbol}={offline.exact(value)}"]
+                    cmd += ["--control", f"{symbol}={offline.typed(value)}"]
                 for frame, b in events:
                     cmd += ["--midi", f"{frame}:" + "".join(f"{x:02x}" for x in b)]
                 rc, _, err = h.run(cmd, env)
