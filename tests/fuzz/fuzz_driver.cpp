@@ -10,27 +10,12 @@
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/patch.h"
+#include "tests/fuzz/fuzz_bytes.h"
 #include "validate/audit.h"
 
 namespace zrfuzz {
 
 namespace {
-
-// Reads the input front to back; past its end every read is 0, so any input decodes.
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return pos_ >= size_; }
-    uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-    uint32_t u32() { return static_cast<uint32_t>(u16() | (static_cast<uint32_t>(u16()) << 16)); }
-    double unit() { return u16() / 65536.0; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 constexpr float kRates[] = {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f};
 constexpr int32_t kBlocks[] = {1, 2, 3, 7, 16, 64, 100, 256, 1000, 4096};

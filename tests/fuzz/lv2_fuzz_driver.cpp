@@ -7,27 +7,13 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/fuzz/fuzz_bytes.h"
 #include "tests/lv2/lv2_rig.h"
 #include "validate/audit.h"
 
 namespace zrfuzz {
 
 namespace {
-
-// Reads the input front to back; past its end every read is 0, so any input decodes.
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return pos_ >= size_; }
-    uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-    double unit() { return u16() / 65536.0; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 constexpr double kRates[] = {8000, 22050, 44100, 48000, 96000, 192000, 384000};
 constexpr int32_t kBlocks[] = {0, 1, 7, 64, 100, 256, 1024, 4096, 8192};
