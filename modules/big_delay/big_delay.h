@@ -42,8 +42,10 @@ public:
     void processDelay(int32_t bufferOffset, int32_t sampleFrames) {
         const int32_t o = bufferOffset;
         DelayLine line{delayMemory.get(), memoryMask, writeIndex, filterState};
-        runDelay<T, R, F>(line, DelayStretch{audioIn + o, delayTime + o, feedback + o, damping + o, dlyOut + o, sampleFrames},
-                          DelayConstants{timeScale, delayTimeValue, dampingValue, feedbackValue});
+        const DelayStretch stretch{audioIn + o, delayTime + o, feedback + o, damping + o, dlyOut + o, sampleFrames};
+        const DelayConstants constants{timeScale, delayTimeValue, dampingValue, feedbackValue};
+        if (allFinite(stretch.in, sampleFrames)) runDelay<T, R, F, InputCheck::Finite>(line, stretch, constants);
+        else runDelay<T, R, F, InputCheck::Masked>(line, stretch, constants);
         writeIndex = line.writeIndex;
         filterState = line.filterState;
         detectSilence(bufferOffset, sampleFrames);

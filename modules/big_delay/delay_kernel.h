@@ -90,7 +90,19 @@ inline double clampFeedback(float g) { return std::copysign(std::min(std::max(0.
 // input), output it, then add the damped feedback to the sample just written. Arithmetic is in
 // double; output and memory samples are rounded to float where stored, filterState once at
 // the end of the call.
-template <TimeSource T, ReadKind R, FeedbackSource F>
+// Whether a call's input may hold a sample that is not finite, settled once per call
+// (allFinite), so that the per-sample loop of finite input carries no mask.
+enum class InputCheck { Finite, Masked };
+
+// Every sample of x[0..n) finite: a compare and an AND per sample, which the compiler runs on
+// whole vectors; NaN fails the compare.
+inline bool allFinite(const float* x, int32_t n) {
+    int32_t finite = 1;
+    for (int32_t i = 0; i < n; ++i) finite &= std::fabs(x[i]) <= 3.40282346638528859812e+38f ? 1 : 0;
+    return finite != 0;
+}
+
+template <TimeSource T, ReadKind R, FeedbackSource F, InputCheck C = InputCheck::Masked>
 inline void runDelay(DelayLine& line, const DelayStretch& stretch, const DelayConstants& c) {
     using namespace detail;
     float* const memory = line.memory;
@@ -113,7 +125,7 @@ inline void runDelay(DelayLine& line, const DelayStretch& stretch, const DelayCo
     double state = line.filterState;
     for (int32_t i = 0; i < stretch.n; ++i) {
         w &= mask;
-        const float input = finiteOrZero(in[i]);
+        const float input = C == InputCheck::Masked ? finiteOrZero(in[i]) : in[i];
         memory[w] = input;
 
         DelaySplit split = perCall;
