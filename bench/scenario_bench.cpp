@@ -19,10 +19,10 @@
 
 #include "bench/block_timing.h"
 #include "host/cycle_clock.h"
+#include "host/patch_language/build_patch.h"
+#include "host/patch_language/library_search.h"
+#include "host/patch_language/patch_description.h"
 #include "host/process_meter.h"
-#include "tools/modhost/patch_description.h"
-#include "tools/modhost/library_search.h"
-#include "tools/modhost/render.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ struct Scenario {
     std::string label;
 };
 
-modhost::BuiltPatch build(const Scenario& s, bool denormal) {
-    modhost::PatchDescription d = modhost::loadPatchFile(s.path);
+patchlang::BuiltPatch build(const Scenario& s, bool denormal) {
+    patchlang::PatchDescription d = patchlang::loadPatchFile(s.path);
     if (denormal)
         for (const auto& [pin, value] : s.denormal) {
             auto& pins = d.modules.front().pins;
@@ -50,14 +50,14 @@ modhost::BuiltPatch build(const Scenario& s, bool denormal) {
                 }
             if (!replaced) pins.emplace_back(pin, value);
         }
-    modhost::RenderOptions options;
+    patchlang::RenderOptions options;
     options.noSleep = !s.renderTiming;  // the loop calls the routine whatever the module asks
     options.librarySearchPath = ZR_LIB_DIR;
-    return modhost::buildPatch(d, options, modhost::librariesOnDisk(d, options));
+    return patchlang::buildPatch(d, options, patchlang::librariesOnDisk(d, options));
 }
 
 void loopTiming(benchmark::State& state, const Scenario& s, bool denormal) {
-    modhost::BuiltPatch b = build(s, denormal);
+    patchlang::BuiltPatch b = build(s, denormal);
     host::Instance& module = *b.patch->modules().front();
     const int32_t block = b.patch->blockSize();
     b.patch->renderBlock(block);  // delivers the statuses
@@ -76,7 +76,7 @@ void loopTiming(benchmark::State& state, const Scenario& s, bool denormal) {
 void renderTiming(benchmark::State& state, const Scenario& s, bool denormal) {
     int64_t samples = 0;
     for (auto _ : state) {
-        modhost::BuiltPatch b = build(s, denormal);
+        patchlang::BuiltPatch b = build(s, denormal);
         host::Instance& module = *b.patch->modules().front();
         host::ProcessMeter meter;
         module.setMeter(&meter);

@@ -7,10 +7,10 @@
 
 #include "host/host.h"
 #include "host/instance.h"
+#include "host/patch_language/patch_description.h"
+#include "host/patch_language/pin_value.h"
 #include "host/pin_text.h"
 #include "lv2/port_layout.h"
-#include "tools/modhost/patch_description.h"
-#include "tools/modhost/pin_value.h"
 
 namespace lv2presets {
 
@@ -25,13 +25,13 @@ std::string pinOf(const std::string& end) {
 
 }  // namespace
 
-ExamplePresets presetsOf(const std::string& patchPath, const modhost::LibraryLoader& load) {
-    const modhost::PatchDescription patch = modhost::loadPatchFile(patchPath);
+ExamplePresets presetsOf(const std::string& patchPath, const patchlang::LibraryLoader& load) {
+    const patchlang::PatchDescription patch = patchlang::loadPatchFile(patchPath);
     const std::string example = std::filesystem::path(patchPath).stem().string();
-    modhost::RenderClock clock;
+    patchlang::RenderClock clock;
     clock.baseDir = patch.baseDir;
     ExamplePresets result;
-    for (const modhost::ModuleDescription& m : patch.modules) {
+    for (const patchlang::ModuleDescription& m : patch.modules) {
         std::shared_ptr<host::Library> library = load(m.library);
         host::Host h;
         host::Instance probe(h, library, m.name, 48000.0f, 64, host::LinkMode::Unwired);
@@ -46,7 +46,7 @@ ExamplePresets presetsOf(const std::string& patchPath, const modhost::LibraryLoa
             if (moduleOf(to) == m.name) leftOut[probe.pinIndex(pinOf(to))] = "wired";
         for (const auto& [name, text] : m.pins) {
             const host::PinInfo& pin = pins[static_cast<size_t>(probe.pinIndex(name))];
-            const host::InputPlan plan = modhost::parsePinValue(pin, text, clock);
+            const host::InputPlan plan = patchlang::parsePinValue(pin, text, clock);
             if (plan.size() > 1) leftOut[pin.index] = "a timeline";
             else if (plan[0].signal.kind == host::Signal::Kind::Stream) leftOut[pin.index] = "a stream";
             // A list's value as the plan holds it; an audio pin's number as typed (panel units).

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/patch_language/build_patch.h"
 #include "lv2/description.h"
-#include "tools/modhost/build_patch.h"
 
 namespace lv2presets {
 
@@ -24,7 +24,7 @@ struct ExamplePresets {
 };
 
 // Throws host::Error for a patch that cannot be read or names an unknown pin.
-ExamplePresets presetsOf(const std::string& patchPath, const modhost::LibraryLoader& load);
+ExamplePresets presetsOf(const std::string& patchPath, const patchlang::LibraryLoader& load);
 
 }  // namespace lv2presets
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/patch_language/library_search.h"
 #include "lv2/bundle_file.h"
 #include "lv2/description.h"
 #include "tools/lv2_presets/example_presets.h"
-#include "tools/modhost/library_search.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
     }
     try {
         std::vector<bridge::PresetDescription> presets;
-        modhost::RenderOptions options;
+        patchlang::RenderOptions options;
         options.librarySearchPath = argv[3];
         for (int a = 4; a < argc; ++a) {
             const std::string patch = argv[a];
             lv2presets::ExamplePresets found =
-                lv2presets::presetsOf(patch, modhost::librariesOnDisk(modhost::loadPatchFile(patch), options));
+                lv2presets::presetsOf(patch, patchlang::librariesOnDisk(patchlang::loadPatchFile(patch), options));
             const std::string example = std::filesystem::path(patch).stem().string();
             for (const std::string& line : found.leftOut) std::cout << "presets: " << example << ": left out " << line << "\n";
             presets.insert(presets.end(), found.presets.begin(), found.presets.end());

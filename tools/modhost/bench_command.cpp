@@ -3,7 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/modhost/bench.h"
+#include "host/offline/bench.h"
 #include "tools/modhost/command_target.h"
 #include "tools/modhost/commands.h"
 
@@ -20,13 +20,14 @@ BenchCommand::BenchCommand(CLI::App& app) {
 bool BenchCommand::chosen() const { return command->parsed(); }
 
 int BenchCommand::run(const std::string& librarySearchPath) {
-    RenderOptions options;
+    patchlang::RenderOptions options;
     options.librarySearchPath = librarySearchPath;
     settings.apply(command, options);
     for (const std::string& target : targets) {
-        const BenchReport report = benchPatch(target, describeTarget(target, settings.pins, librarySearchPath), options);
-        if (json) printBenchJson(report, std::cout);
-        else printBench(report, std::cout);
+        const offline::BenchReport report =
+            offline::benchPatch(target, describeTarget(target, settings.pins, librarySearchPath), options);
+        if (json) offline::printBenchJson(report, std::cout);
+        else offline::printBench(report, std::cout);
         std::cout.flush();
     }
     return 0;

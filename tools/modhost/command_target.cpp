@@ -3,21 +3,21 @@
 #include <filesystem>
 
 #include "host/error.h"
-#include "tools/modhost/file_extension.h"
-#include "tools/modhost/library_search.h"
-#include "tools/modhost/pin_value.h"
+#include "host/file_extension.h"
+#include "host/patch_language/library_search.h"
+#include "host/patch_language/pin_value.h"
 
 namespace modhost {
 
 namespace {
 
-bool isPatchFile(const std::string& target) { return extensionOf(target) == ".json"; }
+bool isPatchFile(const std::string& target) { return host::extensionOf(target) == ".json"; }
 
 // A patch file, with each "MODULE:PIN=VALUE" of the command line added to its module.
-PatchDescription patchFromFile(const std::string& path, const std::vector<std::string>& pins) {
-    PatchDescription description = loadPatchFile(path);
+patchlang::PatchDescription patchFromFile(const std::string& path, const std::vector<std::string>& pins) {
+    patchlang::PatchDescription description = patchlang::loadPatchFile(path);
     for (const std::string& p : pins) {
-        auto [name, value] = splitPinAssignment(p);
+        auto [name, value] = patchlang::splitPinAssignment(p);
         const size_t colon = name.find(':');
         if (colon == std::string::npos) throw host::Error("in a patch, --pin takes \"MODULE:PIN=VALUE\"");
         bool found = false;
@@ -32,27 +32,27 @@ PatchDescription patchFromFile(const std::string& path, const std::vector<std::s
 }
 
 // One library, named after its file, with each "NAME=VALUE" of the command line.
-PatchDescription patchOfOne(const std::string& target, const std::vector<std::string>& pins,
-                            const std::string& librarySearchPath) {
-    const std::string found = findLibraryOrRefuse(target, librarySearchPath);
-    ModuleDescription m;
+patchlang::PatchDescription patchOfOne(const std::string& target, const std::vector<std::string>& pins,
+                                       const std::string& librarySearchPath) {
+    const std::string found = patchlang::findLibraryOrRefuse(target, librarySearchPath);
+    patchlang::ModuleDescription m;
     m.library = found;
     m.name = std::filesystem::path(found).stem().string();
-    for (const std::string& p : pins) m.pins.push_back(splitPinAssignment(p));
-    PatchDescription description;
+    for (const std::string& p : pins) m.pins.push_back(patchlang::splitPinAssignment(p));
+    patchlang::PatchDescription description;
     description.modules.push_back(m);
     return description;
 }
 
 }  // namespace
 
-PatchDescription describeTarget(const std::string& target, const std::vector<std::string>& pins,
-                                const std::string& librarySearchPath) {
+patchlang::PatchDescription describeTarget(const std::string& target, const std::vector<std::string>& pins,
+                                           const std::string& librarySearchPath) {
     return isPatchFile(target) ? patchFromFile(target, pins) : patchOfOne(target, pins, librarySearchPath);
 }
 
 // "[MODULE@]SECONDS": a resume notification for that module, or for every module.
-void addResumes(PatchDescription& description, const std::vector<std::string>& resumes) {
+void addResumes(patchlang::PatchDescription& description, const std::vector<std::string>& resumes) {
     for (const std::string& r : resumes) {
         const size_t at = r.find('@');
         bool found = false;

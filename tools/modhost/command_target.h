@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "tools/modhost/patch_description.h"
+#include "host/patch_language/patch_description.h"
 
 namespace modhost {
 
 // Throws host::Error for an unknown library, a bad patch file or a setting naming no module.
-PatchDescription describeTarget(const std::string& target, const std::vector<std::string>& pins,
-                                const std::string& librarySearchPath);
+patchlang::PatchDescription describeTarget(const std::string& target, const std::vector<std::string>& pins,
+                                           const std::string& librarySearchPath);
 
 // "[MODULE@]SECONDS": a resume notification for that module, or for every module.
-void addResumes(PatchDescription& description, const std::vector<std::string>& resumes);
+void addResumes(patchlang::PatchDescription& description, const std::vector<std::string>& resumes);
 
 }  // namespace modhost
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/modhost/render.h"
+#include "host/offline/render.h"
 #include "tools/modhost/render_settings.h"
 #include "validate/battery.h"
 
@@ -38,7 +38,7 @@ struct RenderCommand {
     CLI::App* command = nullptr;
     std::string target;
     RenderSettings settings;
-    RenderOptions options;  // --out and --events; the rest from settings
+    patchlang::RenderOptions options;  // --out and --events; the rest from settings
     std::vector<std::string> resumes;
 };
 

@@ -9,8 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include "host/library.h"
+#include "host/patch_language/library_search.h"
 #include "tools/modhost/commands.h"
-#include "tools/modhost/library_search.h"
 #include "validate/render_checks.h"
 
 namespace modhost {
@@ -25,7 +25,7 @@ FingerprintCommand::FingerprintCommand(CLI::App& app) {
 bool FingerprintCommand::chosen() const { return command->parsed(); }
 
 int FingerprintCommand::run(const std::string& librarySearchPath) const {
-    const auto lib = host::Library::load(findLibraryOrRefuse(target, librarySearchPath));
+    const auto lib = host::Library::load(patchlang::findLibraryOrRefuse(target, librarySearchPath));
 #if defined(_WIN32)
     // Binary, so that Windows writes the lines as they are, without carriage returns.
     _setmode(_fileno(stdout), _O_BINARY);

@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "host/library.h"
+#include "host/library_info.h"
+#include "host/patch_language/library_search.h"
 #include "tools/modhost/commands.h"
-#include "tools/modhost/info.h"
-#include "tools/modhost/library_search.h"
 
 namespace modhost {
 
@@ -18,7 +18,7 @@ InfoCommand::InfoCommand(CLI::App& app) {
 bool InfoCommand::chosen() const { return command->parsed(); }
 
 int InfoCommand::run(const std::string& librarySearchPath) const {
-    printInfo(host::Library::load(findLibraryOrRefuse(target, librarySearchPath)), json, std::cout);
+    host::printInfo(host::Library::load(patchlang::findLibraryOrRefuse(target, librarySearchPath)), json, std::cout);
     return 0;
 }
 

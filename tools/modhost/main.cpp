@@ -7,8 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/patch_language/library_search.h"
 #include "tools/modhost/commands.h"
-#include "tools/modhost/library_search.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"modhost: load, inspect and render the modules as their host does"};
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
     // Any refusal (host::Error among them) is one line and exit status 2.
     try {
-        const std::string searchPath = modhost::librarySearchPath(argv[0]);
+        const std::string searchPath = patchlang::librarySearchPath(argv[0]);
         if (info.chosen()) return info.run(searchPath);
         if (validate.chosen()) return validate.run(searchPath);
         if (bench.chosen()) return bench.run(searchPath);

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/error.h"
-#include "tools/modhost/audio_io.h"
+#include "host/offline/audio_io.h"
 #include "tools/modhost/command_target.h"
 #include "tools/modhost/commands.h"
 
@@ -24,11 +24,11 @@ int RenderCommand::run(const std::string& librarySearchPath) {
     options.librarySearchPath = librarySearchPath;
     settings.apply(command, options);
     // An empty name given is no file: refused, not taken for "no file".
-    if (command->count("--out")) checkAudioPath(options.out);
+    if (command->count("--out")) offline::checkAudioPath(options.out);
     if (command->count("--events") && options.events.empty()) throw host::Error("the event log's name is empty");
-    PatchDescription description = describeTarget(target, settings.pins, librarySearchPath);
+    patchlang::PatchDescription description = describeTarget(target, settings.pins, librarySearchPath);
     addResumes(description, resumes);
-    renderPatch(description, options);
+    offline::renderPatch(description, options);
     return 0;
 }
 

@@ -18,7 +18,7 @@ void RenderSettings::declare(CLI::App* command) {
     command->add_flag("--no-sleep", noSleep, "keep calling modules that asked to sleep");
 }
 
-void RenderSettings::apply(const CLI::App* command, RenderOptions& options) const {
+void RenderSettings::apply(const CLI::App* command, patchlang::RenderOptions& options) const {
     // The rate and the length are checked where the patch is built, whichever gave them.
     if (command->count("--rate")) options.rate = rate;
     if (command->count("--block")) options.block = block;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/modhost/build_patch.h"
+#include "host/patch_language/build_patch.h"
 
 namespace CLI {
 class App;
@@ -19,7 +19,7 @@ struct RenderSettings {
     // Adds --pin, --rate, --block, --seconds (or --samples) and --no-sleep to `command`.
     void declare(CLI::App* command);
     // The values given into options (those not given stay the patch's).
-    void apply(const CLI::App* command, RenderOptions& options) const;
+    void apply(const CLI::App* command, patchlang::RenderOptions& options) const;
 
     std::vector<std::string> pins;
     double rate = 0;

@@ -3,10 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include "host/error.h"
+#include "host/offline/progress.h"
+#include "host/patch_language/library_search.h"
 #include "host/pin_text.h"
 #include "tools/modhost/commands.h"
-#include "tools/modhost/library_search.h"
-#include "tools/modhost/progress.h"
 #include "validate/fresh_process.h"
 
 namespace modhost {
@@ -30,7 +30,7 @@ public:
     void clear() override { line_.clear(); }
 
 private:
-    Progress line_;
+    offline::Progress line_;
 };
 
 }  // namespace
@@ -48,7 +48,7 @@ bool ValidateCommand::chosen() const { return command->parsed(); }
 int ValidateCommand::run(const std::string& librarySearchPath) const {
     requireDuration("--seconds", options.seconds);
     requireDuration("--timeout", options.timeoutSeconds);
-    const std::string library = findLibraryOrRefuse(target, librarySearchPath);
+    const std::string library = patchlang::findLibraryOrRefuse(target, librarySearchPath);
     ProgressLine progress;
     validate::ValidateOptions withFresh = options;
     withFresh.progress = &progress;

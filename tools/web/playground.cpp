@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/patch_language/patch_description.h"
 #include "host/sample_rate.h"
 #include "tests/support/allocation_counter.h"
-#include "tools/modhost/patch_description.h"
 #include "tools/web/session.h"
 #include "tools/web/session_info.h"
 
@@ -39,7 +39,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int pg_open(const char* path) {
     try {
         session.reset();
-        session = std::make_unique<web::Session>(modhost::loadPatchFile(path));
+        session = std::make_unique<web::Session>(patchlang::loadPatchFile(path));
         return 0;
     } catch (const std::exception& e) {
         return fail(e);

@@ -7,8 +7,8 @@
 
 namespace web {
 
-Session::Session(const modhost::PatchDescription& description) : description_(description) {
-    built_ = modhost::buildPatch(description_, modhost::RenderOptions{}, linkedLibrary);
+Session::Session(const patchlang::PatchDescription& description) : description_(description) {
+    built_ = patchlang::buildPatch(description_, patchlang::RenderOptions{}, linkedLibrary);
     patch_ = built_.patch.get();
     // No event log: it grows by an entry holding a string per status, without end while playing.
     for (const auto& m : patch_->modules()) m->setLog(nullptr);
@@ -50,7 +50,7 @@ void Session::setPin(int module, int pin, const std::string& value) {
         throw host::Error("module '" + m.name() + "' has no pin " + std::to_string(pin));
     const host::PinInfo& info = m.pins()[static_cast<size_t>(pin)];
     if (info.isLink()) throw host::Error("link pin '" + info.name + "' is set by wiring, not by a value");
-    apply(module, pin, modhost::parsePinValue(info, value, built_.clock));
+    apply(module, pin, patchlang::parsePinValue(info, value, built_.clock));
 }
 
 void Session::setSamples(int module, int pin, std::vector<float> samples) {

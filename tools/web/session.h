@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/patch.h"
-#include "tools/modhost/build_patch.h"
+#include "host/patch_language/build_patch.h"
 
 namespace web {
 
@@ -20,10 +20,10 @@ public:
     static constexpr int32_t kQuantum = 128;  // the Web Audio render quantum
 
     // Throws host::Error for a bad patch, an unknown library or a bad pin value.
-    explicit Session(const modhost::PatchDescription& description);
+    explicit Session(const patchlang::PatchDescription& description);
 
     host::Patch& patch() { return *patch_; }
-    const modhost::PatchDescription& description() const { return description_; }
+    const patchlang::PatchDescription& description() const { return description_; }
     const std::vector<host::OutputRef>& outputs() const { return built_.outputs; }
     // The patch's length in samples: what an offline render plays, and the span of ramp:.
     int64_t length() const { return built_.samples; }
@@ -49,8 +49,8 @@ private:
     void apply(int module, int pin, host::InputPlan plan);
     void renderBlockIntoFifo();
 
-    modhost::PatchDescription description_;
-    modhost::BuiltPatch built_;     // the patch as modhost builds it, with its libraries linked in
+    patchlang::PatchDescription description_;
+    patchlang::BuiltPatch built_;   // the patch as modhost builds it, with its libraries linked in
     host::Patch* patch_ = nullptr;  // built_'s
     std::vector<std::pair<host::Instance*, int>> taps_;
     std::vector<std::vector<float>> fifo_;     // per output: room for a block and a quantum

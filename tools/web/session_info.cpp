@@ -44,7 +44,7 @@ Json pinJson(const host::PinInfo& p) {
 
 std::string describeSession(Session& session) {
     host::Patch& patch = session.patch();
-    const modhost::PatchDescription& d = session.description();
+    const patchlang::PatchDescription& d = session.description();
     Json j;
     j["rate"] = patch.sampleRate();
     j["block"] = patch.blockSize();

@@ -2,12 +2,12 @@
 // percent done and the time left. Nothing at all when standard error is no terminal (a pipe,
 // a file), so that what a script reads stays clean; nothing either for a job done within the
 // first quarter second.
-#ifndef TOOLS_MODHOST_PROGRESS_H
-#define TOOLS_MODHOST_PROGRESS_H
+#ifndef HOST_OFFLINE_PROGRESS_H
+#define HOST_OFFLINE_PROGRESS_H
 
 #include <chrono>
 
-namespace modhost {
+namespace offline {
 
 class Progress {
 public:
@@ -32,6 +32,6 @@ private:
     Clock::time_point lastDrawn_;
 };
 
-}  // namespace modhost
+}  // namespace offline
 
 #endif

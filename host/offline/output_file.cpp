@@ -1,4 +1,4 @@
-#include "tools/modhost/output_file.h"
+#include "host/offline/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "host/error.h"
 
-namespace modhost {
+namespace offline {
 
 namespace {
 
@@ -64,4 +64,4 @@ void OutputFile::finish() {
     requirePresent(path_);
 }
 
-}  // namespace modhost
+}  // namespace offline

@@ -1,4 +1,4 @@
-#include "tools/modhost/patch_description.h"
+#include "host/patch_language/patch_description.h"
 
 #include <cmath>
 #include <filesystem>
@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "host/error.h"
+#include "host/patch_language/pin_value.h"
 #include "host/pin_text.h"
-#include "tools/modhost/pin_value.h"
 
-namespace modhost {
+namespace patchlang {
 
 namespace {
 
@@ -156,4 +156,4 @@ PatchDescription loadPatchFile(const std::string& path) {
     return description;
 }
 
-}  // namespace modhost
+}  // namespace patchlang

@@ -1,4 +1,4 @@
-#include "tools/modhost/library_search.h"
+#include "host/patch_language/library_search.h"
 
 #include <filesystem>
 #include <system_error>
@@ -10,7 +10,7 @@
 #include <windows.h>
 #endif
 
-namespace modhost {
+namespace patchlang {
 
 namespace {
 
@@ -60,4 +60,4 @@ LibraryLoader librariesOnDisk(const PatchDescription& description, const RenderO
     };
 }
 
-}  // namespace modhost
+}  // namespace patchlang

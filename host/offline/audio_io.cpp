@@ -1,19 +1,19 @@
-#include "tools/modhost/audio_io.h"
+#include "host/offline/audio_io.h"
 
 #include <filesystem>
 
 #include "host/error.h"
-#include "tools/modhost/file_extension.h"
+#include "host/file_extension.h"
 
 #ifdef ZR_HAVE_SNDFILE
 #include <sndfile.h>
 #endif
 
-namespace modhost {
+namespace offline {
 
 void checkAudioPath(const std::string& path) {
     if (path.empty()) throw host::Error("the output file's name is empty");
-    const std::string ext = extensionOf(path);
+    const std::string ext = host::extensionOf(path);
     if (ext == ".f32") return;
 #ifdef ZR_HAVE_SNDFILE
     if (ext == ".wav") return;
@@ -26,7 +26,7 @@ void checkAudioPath(const std::string& path) {
 
 AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate) : path_(path), channels_(channels) {
     checkAudioPath(path);
-    if (extensionOf(path) != ".wav") {
+    if (host::extensionOf(path) != ".wav") {
         raw_ = std::make_unique<OutputFile>(path);
         return;
     }
@@ -103,4 +103,4 @@ void AudioWriter::finish() {
     OutputFile::requirePresent(path_);
 }
 
-}  // namespace modhost
+}  // namespace offline

@@ -1,16 +1,16 @@
 // The audio file a render writes: 32-bit float WAV (through libsndfile, where the build has
 // it) or raw .f32.
-#ifndef TOOLS_MODHOST_AUDIO_IO_H
-#define TOOLS_MODHOST_AUDIO_IO_H
+#ifndef HOST_OFFLINE_AUDIO_IO_H
+#define HOST_OFFLINE_AUDIO_IO_H
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tools/modhost/output_file.h"
+#include "host/offline/output_file.h"
 
-namespace modhost {
+namespace offline {
 
 // Throws host::Error for an empty path, or one whose extension (in any case: ".WAV" too)
 // names no format this build writes.
@@ -44,6 +44,6 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace modhost
+}  // namespace offline
 
 #endif

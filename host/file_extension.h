@@ -1,13 +1,13 @@
-// A file name's extension, in lower case: modhost takes ".WAV" and ".Json" as Windows users
-// write them.
-#ifndef TOOLS_MODHOST_FILE_EXTENSION_H
-#define TOOLS_MODHOST_FILE_EXTENSION_H
+// A file name's extension, in lower case: ".WAV" and ".Json" count as Windows users write
+// them.
+#ifndef HOST_FILE_EXTENSION_H
+#define HOST_FILE_EXTENSION_H
 
 #include <cctype>
 #include <filesystem>
 #include <string>
 
-namespace modhost {
+namespace host {
 
 inline std::string extensionOf(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
@@ -15,6 +15,6 @@ inline std::string extensionOf(const std::string& path) {
     return ext;
 }
 
-}  // namespace modhost
+}  // namespace host
 
 #endif

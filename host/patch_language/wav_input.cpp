@@ -1,4 +1,4 @@
-#include "tools/modhost/wav_input.h"
+#include "host/patch_language/wav_input.h"
 
 #include "host/error.h"
 
@@ -13,7 +13,7 @@
 #include "host/pin_text.h"
 #endif
 
-namespace modhost {
+namespace patchlang {
 
 #ifdef ZR_HAVE_SNDFILE
 
@@ -154,4 +154,4 @@ host::Signal wavSignal(const std::string& path, int, double) {
 
 #endif
 
-}  // namespace modhost
+}  // namespace patchlang

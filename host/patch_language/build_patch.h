@@ -1,8 +1,8 @@
 // A patch description made into a patch ready to render: the one way modhost's render and
 // bench, the benchmarks and the browser playground build their patches, so that they all give
 // the same samples for the same description.
-#ifndef TOOLS_MODHOST_BUILD_PATCH_H
-#define TOOLS_MODHOST_BUILD_PATCH_H
+#ifndef HOST_PATCH_LANGUAGE_BUILD_PATCH_H
+#define HOST_PATCH_LANGUAGE_BUILD_PATCH_H
 
 #include <functional>
 #include <memory>
@@ -13,10 +13,10 @@
 #include "host/host.h"
 #include "host/library.h"
 #include "host/patch.h"
-#include "tools/modhost/patch_description.h"
-#include "tools/modhost/pin_value.h"
+#include "host/patch_language/patch_description.h"
+#include "host/patch_language/pin_value.h"
 
-namespace modhost {
+namespace patchlang {
 
 struct RenderOptions {
     std::optional<double> rate;  // as given: buildPatch refuses what is no sample rate
@@ -48,6 +48,6 @@ using LibraryLoader = std::function<std::shared_ptr<host::Library>(const std::st
 BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& options,
                       const LibraryLoader& load);
 
-}  // namespace modhost
+}  // namespace patchlang
 
 #endif

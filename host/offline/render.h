@@ -1,16 +1,16 @@
 // Renders a patch to the audio file and the event log,
 // which are written as the render goes.
-#ifndef TOOLS_MODHOST_RENDER_H
-#define TOOLS_MODHOST_RENDER_H
+#ifndef HOST_OFFLINE_RENDER_H
+#define HOST_OFFLINE_RENDER_H
 
-#include "tools/modhost/build_patch.h"
+#include "host/patch_language/build_patch.h"
 
-namespace modhost {
+namespace offline {
 
 // Renders into options.out and options.events as it goes. Throws host::Error on bad input
 // (then nothing is written) or when a file cannot be written (then what was written is gone).
-void renderPatch(const PatchDescription& description, const RenderOptions& options);
+void renderPatch(const patchlang::PatchDescription& description, const patchlang::RenderOptions& options);
 
-}  // namespace modhost
+}  // namespace offline
 
 #endif

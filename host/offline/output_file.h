@@ -1,14 +1,14 @@
 // A file a render writes as it goes (the raw .f32 samples, the event log). Whatever goes
 // wrong (the disk is full, the file or its folder vanishes) throws host::Error naming the file
 // and why, and removes what was written; so does an OutputFile destroyed before finish().
-#ifndef TOOLS_MODHOST_OUTPUT_FILE_H
-#define TOOLS_MODHOST_OUTPUT_FILE_H
+#ifndef HOST_OFFLINE_OUTPUT_FILE_H
+#define HOST_OFFLINE_OUTPUT_FILE_H
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
-namespace modhost {
+namespace offline {
 
 class OutputFile {
 public:
@@ -37,6 +37,6 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace modhost
+}  // namespace offline
 
 #endif

@@ -1,4 +1,4 @@
-#include "tools/modhost/progress.h"
+#include "host/offline/progress.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #define ZR_STDERR_IS_TERMINAL (isatty(STDERR_FILENO) == 1)
 #endif
 
-namespace modhost {
+namespace offline {
 
 namespace {
 
@@ -60,4 +60,4 @@ void Progress::clear() {
     drawn_ = false;
 }
 
-}  // namespace modhost
+}  // namespace offline

@@ -1,4 +1,4 @@
-#include "tools/modhost/bench.h"
+#include "host/offline/bench.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,10 +7,10 @@
 
 #include "host/cycle_clock.h"
 #include "host/error.h"
-#include "tools/modhost/library_search.h"
-#include "tools/modhost/progress.h"
+#include "host/offline/progress.h"
+#include "host/patch_language/library_search.h"
 
-namespace modhost {
+namespace offline {
 
 host::KeptTiming BenchReport::kept(const host::FunctionTiming& f) const {
     return host::keptTiming(f, overheadTicks);
@@ -29,9 +29,10 @@ double BenchReport::coreShare(const host::FunctionTiming& f) const {
     return playedNs > 0 ? nsPerSample(f) * static_cast<double>(f.samples) / playedNs : 0.0;
 }
 
-BenchReport benchPatch(const std::string& target, const PatchDescription& description,
-                       const RenderOptions& options) {
-    BuiltPatch built = buildPatch(description, options, librariesOnDisk(description, options));
+BenchReport benchPatch(const std::string& target, const patchlang::PatchDescription& description,
+                       const patchlang::RenderOptions& options) {
+    patchlang::BuiltPatch built =
+        patchlang::buildPatch(description, options, patchlang::librariesOnDisk(description, options));
     // No sample, no call: a figure per sample would be a division by nothing.
     if (built.samples == 0) throw host::Error(target + ": a length of 0 samples times nothing");
     host::Patch& patch = *built.patch;
@@ -164,4 +165,4 @@ void printBenchJson(const BenchReport& r, std::ostream& out) {
     out << j.dump() << "\n";
 }
 
-}  // namespace modhost
+}  // namespace offline

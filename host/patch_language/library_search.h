@@ -1,15 +1,15 @@
-// Where modhost looks for the deliverables named on its command line.
-#ifndef TOOLS_MODHOST_LIBRARY_SEARCH_H
-#define TOOLS_MODHOST_LIBRARY_SEARCH_H
+// Where a program of ours finds the deliverables a command line or a patch names.
+#ifndef HOST_PATCH_LANGUAGE_LIBRARY_SEARCH_H
+#define HOST_PATCH_LANGUAGE_LIBRARY_SEARCH_H
 
 #include <string>
 
-#include "tools/modhost/build_patch.h"
+#include "host/patch_language/build_patch.h"
 
-namespace modhost {
+namespace patchlang {
 
-// Beside modhost's own folder (build/bin -> build/lib), in it, and in the working folder;
-// ';'-separated.
+// Beside the running program's own folder (build/bin -> build/lib), in it, and in the working
+// folder; ';'-separated.
 std::string librarySearchPath(const char* argv0);
 
 // The path of a library given by path or by deliverable name; throws host::Error when there
@@ -19,6 +19,6 @@ std::string findLibraryOrRefuse(const std::string& nameOrPath, const std::string
 // A patch's libraries found on options.librarySearchPath, then beside the patch file.
 LibraryLoader librariesOnDisk(const PatchDescription& description, const RenderOptions& options);
 
-}  // namespace modhost
+}  // namespace patchlang
 
 #endif

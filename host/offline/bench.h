@@ -1,19 +1,19 @@
-// `modhost bench`: renders a patch in-process, as a render does, and times every process call
-// of every module, leaving out the host's own work (input signals, events) and any file. The
-// report gives per module the nanoseconds per sample of its calls and its share of one core at
-// the render's rate, split by the process functions it installed, each with the calls and
-// samples it rests on.
-#ifndef TOOLS_MODHOST_BENCH_H
-#define TOOLS_MODHOST_BENCH_H
+// What `modhost bench` reports: a patch rendered in-process, as a render does, with every
+// process call of every module timed, leaving out the host's own work (input signals, events)
+// and any file. The report gives per module the nanoseconds per sample of its calls and its
+// share of one core at the render's rate, split by the process functions it installed, each
+// with the calls and samples it rests on.
+#ifndef HOST_OFFLINE_BENCH_H
+#define HOST_OFFLINE_BENCH_H
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/offline/render.h"
 #include "host/process_meter.h"
-#include "tools/modhost/render.h"
 
-namespace modhost {
+namespace offline {
 
 struct ModuleBench {
     std::string name;
@@ -40,13 +40,13 @@ struct BenchReport {
     double coreShare(const host::FunctionTiming& f) const;
 };
 
-BenchReport benchPatch(const std::string& target, const PatchDescription& description,
-                       const RenderOptions& options);
+BenchReport benchPatch(const std::string& target, const patchlang::PatchDescription& description,
+                       const patchlang::RenderOptions& options);
 
 void printBench(const BenchReport& report, std::ostream& out);
 // One line of JSON.
 void printBenchJson(const BenchReport& report, std::ostream& out);
 
-}  // namespace modhost
+}  // namespace offline
 
 #endif

@@ -1,4 +1,4 @@
-#include "tools/modhost/info.h"
+#include "host/library_info.h"
 
 #include <iomanip>
 #include <sstream>
@@ -8,7 +8,7 @@
 #include "host/host.h"
 #include "host/instance.h"
 
-namespace modhost {
+namespace host {
 
 namespace {
 
@@ -95,4 +95,4 @@ void printInfo(const std::shared_ptr<host::Library>& library, bool json, std::os
     }
 }
 
-}  // namespace modhost
+}  // namespace host

@@ -1,12 +1,12 @@
-#include "tools/modhost/render.h"
+#include "host/offline/render.h"
 
 #include "host/error.h"
-#include "tools/modhost/audio_io.h"
-#include "tools/modhost/library_search.h"
-#include "tools/modhost/output_file.h"
-#include "tools/modhost/progress.h"
+#include "host/offline/audio_io.h"
+#include "host/offline/output_file.h"
+#include "host/offline/progress.h"
+#include "host/patch_language/library_search.h"
 
-namespace modhost {
+namespace offline {
 
 namespace {
 
@@ -67,9 +67,10 @@ private:
 
 }  // namespace
 
-void renderPatch(const PatchDescription& description, const RenderOptions& options) {
+void renderPatch(const patchlang::PatchDescription& description, const patchlang::RenderOptions& options) {
     if (!options.out.empty()) checkAudioPath(options.out);
-    BuiltPatch built = buildPatch(description, options, librariesOnDisk(description, options));
+    patchlang::BuiltPatch built =
+        patchlang::buildPatch(description, options, patchlang::librariesOnDisk(description, options));
     // The files open once every input is known good, so that bad input leaves none behind.
     std::unique_ptr<AudioWriter> audio;
     std::unique_ptr<EventWriter> events;
@@ -82,4 +83,4 @@ void renderPatch(const PatchDescription& description, const RenderOptions& optio
     sink.finish();
 }
 
-}  // namespace modhost
+}  // namespace offline

@@ -2,8 +2,8 @@
 // audio pin's value in panel units, a list pin's list value), a list entry's text, a stream
 // (sine:HZ:AMP[:OFFSET], ramp:FROM:TO, square:HZ:LOW:HIGH, noise:AMP[:SEED], wav:PATH[:CH]),
 // or a timeline VALUE@SECONDS,VALUE@SECONDS,...
-#ifndef TOOLS_MODHOST_PIN_VALUE_H
-#define TOOLS_MODHOST_PIN_VALUE_H
+#ifndef HOST_PATCH_LANGUAGE_PIN_VALUE_H
+#define HOST_PATCH_LANGUAGE_PIN_VALUE_H
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 #include "host/instance.h"
 #include "host/signal.h"
 
-namespace modhost {
+namespace patchlang {
 
 struct RenderClock {
     float sampleRate = 48000.0f;
@@ -32,6 +32,6 @@ inline constexpr int64_t kLongestRenderSamples = 9'000'000'000'000'000;
 // beyond kLongestRenderSamples.
 int64_t secondsToClock(const std::string& seconds, float sampleRate);
 
-}  // namespace modhost
+}  // namespace patchlang
 
 #endif

@@ -1,4 +1,4 @@
-#include "tools/modhost/pin_value.h"
+#include "host/patch_language/pin_value.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/patch_language/wav_input.h"
 #include "host/pin_text.h"
 #include "host/signal_shapes.h"
-#include "tools/modhost/wav_input.h"
 
-namespace modhost {
+namespace patchlang {
 
 namespace {
 
@@ -204,4 +204,4 @@ host::InputPlan parsePinValue(const host::PinInfo& pin, const std::string& text,
     return plan;
 }
 
-}  // namespace modhost
+}  // namespace patchlang

@@ -1,11 +1,11 @@
-#include "tools/modhost/build_patch.h"
+#include "host/patch_language/build_patch.h"
 
 #include <map>
 
 #include "host/error.h"
 #include "host/sample_rate.h"
 
-namespace modhost {
+namespace patchlang {
 
 namespace {
 
@@ -100,4 +100,4 @@ BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& 
     return built;
 }
 
-}  // namespace modhost
+}  // namespace patchlang

@@ -1,7 +1,7 @@
 // What to render: modules with their libraries and pin values, wires, outputs, rate, block
 // and length; read from a JSON patch file or made from one library and --pin options.
-#ifndef TOOLS_MODHOST_PATCH_DESCRIPTION_H
-#define TOOLS_MODHOST_PATCH_DESCRIPTION_H
+#ifndef HOST_PATCH_LANGUAGE_PATCH_DESCRIPTION_H
+#define HOST_PATCH_LANGUAGE_PATCH_DESCRIPTION_H
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace modhost {
+namespace patchlang {
 
 struct ModuleDescription {
     std::string name;
@@ -35,6 +35,6 @@ struct PatchDescription {
 // "description", one sentence for the module guide, is known and must be a string.
 PatchDescription loadPatchFile(const std::string& path);
 
-}  // namespace modhost
+}  // namespace patchlang
 
 #endif
