@@ -178,7 +178,7 @@ std::string checkRealtime(const LibraryPtr& lib, uint64_t seed) {
         rtwatch::disarm();
         return "skip: " + coverage.unwatched;
     }
-    const ModuleRules& rules = rulesFor(lib->identity());
+    const ModuleRules rules = rulesFor(lib);
     Watcher watcher(rules);
     host::setCallObserver(&watcher);
     std::string fault;
