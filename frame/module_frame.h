@@ -1,13 +1,15 @@
 // The members every module shares (the output pin its status goes out on, the host's block
 // size and the sleep countdown) and the protocol every module follows with them: open takes
 // the block size, a static routine is installed together with its countdown, and static
-// routines write silence or hold the last sample.
+// routines write silence or hold the last sample. It also answers our hosts' question for the
+// module's traits (frame/module_traits.h), which each module declares next to its pin table.
 #ifndef FRAME_MODULE_FRAME_H
 #define FRAME_MODULE_FRAME_H
 
 #include <algorithm>
 #include <cstdint>
 
+#include "frame/module_traits.h"
 #include "kit/SEModule_base.h"
 
 namespace frame {
@@ -22,6 +24,17 @@ public:
         SEModule_base::open();
         blockSize = getBlockSize();
     }
+
+    intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) override {
+        if (opcode != kTraitsOpcode) return SEModule_base::dispatch(opcode, index, value, pointer, opt);
+        if (pointer == nullptr) return 0;
+        if (index == kModuleTraitsIndex) return getModuleTraits(static_cast<ModuleTraits*>(pointer)) ? 1 : 0;
+        return getPinTraits(index, static_cast<PinTraits*>(pointer)) ? 1 : 0;
+    }
+
+    // As getPinProperties: true while the index names a pin whose traits the module declares.
+    virtual bool getPinTraits(int32_t /*index*/, PinTraits* /*traits*/) { return false; }
+    virtual bool getModuleTraits(ModuleTraits* /*traits*/) { return false; }
 
 protected:
     // Sends `status` on outputPin at the current sample clock.

@@ -74,9 +74,32 @@ std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
         info.variable = p.variableAddress;
         if (info.isList() && info.listText) info.entries = parseListText(*info.listText);
         if (info.isAudio() && info.listText) info.range = parseRangeText(*info.listText);
+        frame::PinTraits t;
+        std::memset(&t, 0, sizeof t);
+        if (record->dispatch(record, frame::kTraitsOpcode, index, 0, &t, 0.0f) != 0) {
+            info.role = static_cast<frame::PinRole>(t.role);
+            info.unit = static_cast<frame::PinUnit>(t.unit);
+            info.traitFlags = t.flags;
+            if (t.group != nullptr) info.group = t.group;
+            if (t.reaches != nullptr) info.reaches = t.reaches;
+        }
         pins.push_back(std::move(info));
     }
     return pins;
+}
+
+ModuleTraits readModuleTraits(SEModuleRecord* record) {
+    ModuleTraits traits;
+    frame::ModuleTraits t;
+    std::memset(&t, 0, sizeof t);
+    if (record->dispatch(record, frame::kTraitsOpcode, frame::kModuleTraitsIndex, 0, &t, 0.0f) == 0) return traits;
+    traits.declared = true;
+    traits.moduleClass = static_cast<frame::ModuleClass>(t.moduleClass);
+    // At most a few hundred cases: a list without its end is cut there.
+    for (int k = 0; t.flushedTails != nullptr && t.flushedTails[k] != nullptr && k < 256; ++k)
+        traits.flushedTails.emplace_back(t.flushedTails[k]);
+    if (t.flushedBy != nullptr) traits.flushedBy = t.flushedBy;
+    return traits;
 }
 
 Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string name,
@@ -97,6 +120,7 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
     record_->dispatch(record_, SE_OP_SET_BLOCK_SIZE, 0, blockSize_, nullptr, 0.0f);
 
     pins_ = readPinTable(record_);
+    traits_ = readModuleTraits(record_);
     const size_t n = pins_.size();
     storage_.resize(n);
     buffers_.assign(n, nullptr);

@@ -16,6 +16,7 @@
 #include "host/log_event.h"
 #include "host/pin_text.h"
 #include "host/process_meter.h"
+#include "frame/module_traits.h"
 #include "host/signal.h"
 #include "kit/se_abi.h"
 
@@ -32,18 +33,35 @@ struct PinInfo {
     void* variable = nullptr;
     std::vector<ListEntry> entries;  // list pins
     std::optional<Range> range;      // audio pins with a range text
+    // What the module declares of the pin (frame/module_traits.h); Undeclared when it does not.
+    frame::PinRole role = frame::PinRole::Undeclared;
+    frame::PinUnit unit = frame::PinUnit::None;
+    int traitFlags = 0;
+    std::string group;    // "" for none
+    std::string reaches;  // what a library-wide or allocating pin reaches
 
     bool isInput() const { return direction != SE_DIR_OUT; }
     bool isAudio() const { return datatype == SE_DT_FSAMPLE; }
     bool isList() const { return datatype == SE_DT_LIST; }
     bool isLink() const { return datatype == SE_DT_LINK; }
+    bool has(frame::PinFlag flag) const { return (traitFlags & flag) != 0; }
     // The value the pin starts from: an audio pin's default in sample values (a tenth of the
     // panel value), a list pin's default list value; 0 without a default.
     float defaultValue() const;
 };
 
-// Reads the pin table of a module record through dispatch opcode 6.
+// Reads the pin table of a module record through dispatch opcode 6, and each pin's traits
+// through our own opcode.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
+
+// What a module declares of itself; `declared` is false when it answers nothing.
+struct ModuleTraits {
+    bool declared = false;
+    frame::ModuleClass moduleClass = frame::ModuleClass::Undeclared;
+    std::vector<std::string> flushedTails;
+    std::string flushedBy;
+};
+ModuleTraits readModuleTraits(SEModuleRecord* record);
 
 class Instance;
 
@@ -109,6 +127,7 @@ public:
     int32_t blockSize() const { return blockSize_; }
 
     const std::vector<PinInfo>& pins() const { return pins_; }
+    const ModuleTraits& traits() const { return traits_; }
     // A pin by its name or "#INDEX"; throws host::Error naming the module and pin.
     int pinIndex(const std::string& nameOrIndex) const;
     std::vector<int> outputPins() const;
@@ -206,6 +225,7 @@ private:
     int32_t blockSize_;
     SEModuleRecord* record_ = nullptr;
     std::vector<PinInfo> pins_;
+    ModuleTraits traits_;
     std::vector<std::vector<float>> storage_;  // one buffer per audio pin, from a page boundary
     std::vector<float*> buffers_;              // what each audio pin's member points at
     std::vector<InputPlan> plans_;

@@ -1,17 +1,14 @@
 // zr_lv2_describe BUNDLE_DIR LIST_CPP [--presets PRESET_LIST] LIBRARY...: writes the bundle's
 // descriptions (one NAME.ttl per plug-in and manifest.ttl) and the bridge's plug-in list from
-// the module libraries themselves (their identity, their pin table and what their status
-// changes do), and copies each plug-in's library into the bundle. The manifest also names the
+// the module libraries themselves (their identity, their pin table and what they declare of
+// their pins), and copies each plug-in's library into the bundle. The manifest also names the
 // presets of PRESET_LIST (one "PRESET_URI DELIVERABLE" a line, written by zr_lv2_presets with
 // the presets' own file). A file of the bundle whose content is unchanged is left alone, so
 // that a rebuild touches nothing there.
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,40 +20,6 @@
 #include "lv2/bundle_file.h"
 #include "lv2/description.h"
 #include "lv2/port_layout.h"
-#include "lv2/worker_probe.h"
-
-namespace {
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void release(void* p) {
-    if (p == nullptr) return;
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-}  // namespace
-
-// The worker probe counts allocations and frees of everything this program runs, the module
-// libraries included.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-
-long bridge::allocationCount() { return allocations.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -76,14 +39,7 @@ std::string pluginListSource(const std::vector<bridge::PluginDescription>& plugi
       << "const std::vector<bridge::PluginEntry>& bridge::pluginList() {\n"
       << "    static const std::vector<PluginEntry> list{\n";
     for (const auto& p : plugins) {
-        s << "        {\"" << p.deliverable << "\", {";
-        bool first = true;
-        for (const auto& r : p.layout.inputs)
-            if (r.throughWorker) {
-                s << (first ? "" : ", ") << r.pin;
-                first = false;
-            }
-        s << "}},\n";
+        s << "        {\"" << p.deliverable << "\"},\n";
     }
     s << "    };\n    return list;\n}\n";
     return s.str();
@@ -109,19 +65,21 @@ int main(int argc, char** argv) {
         for (int a = first; a < argc; ++a) {
             auto library = host::Library::load(argv[a]);
             std::vector<host::PinInfo> pins;
+            host::ModuleTraits traits;
             {
                 host::Host h;
                 host::Instance probe(h, library, library->name(), 48000.0f, 64, host::LinkMode::Unwired);
                 pins = probe.pins();
+                traits = probe.traits();
             }
             if (!bridge::isPlugin(pins)) continue;
             bridge::PluginDescription d;
             d.deliverable = library->name();
             d.identity = library->identity();
+            d.traits = traits;
             d.pins = pins;
             try {
                 d.layout = bridge::layoutOf(pins);
-                bridge::markWorkerInputs(library, d.layout);
                 bridge::writeIfChanged(bundle / (d.deliverable + ".ttl"), bridge::pluginTurtle(d));
                 bridge::writeIfChanged(bundle / (d.deliverable + ".so"), bridge::contentOf(argv[a]));
             } catch (const host::Error& e) {

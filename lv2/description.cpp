@@ -32,12 +32,6 @@ const char* kPrefixes =
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n";
 
-bool anyPinNamed(const std::vector<host::PinInfo>& pins, const char* part, bool inputsOnly) {
-    return std::any_of(pins.begin(), pins.end(), [&](const host::PinInfo& p) {
-        return (!inputsOnly || p.direction == SE_DIR_IN) && p.name.find(part) != std::string::npos;
-    });
-}
-
 // The panel's volts and the tens of percent of a level ("Level: 10=100%") are no units of
 // LV2's own: ours, defined in each description that uses them.
 const char* const kVoltUri = "urn:zr-modules:units#volt";
@@ -100,12 +94,16 @@ Version versionOf(const std::string& about) {
     throw host::Error("the about text names no version (Ver:MAJOR.MINOR)");
 }
 
-std::string pluginClassOf(const std::vector<host::PinInfo>& pins, const Layout& layout) {
+std::string pluginClassOf(const host::ModuleTraits& traits, const Layout& layout) {
     if (layout.instrument.present()) return "lv2:InstrumentPlugin";
-    if (!layout.hasMainInput) return anyPinNamed(pins, "Pitch", true) ? "lv2:OscillatorPlugin" : "lv2:GeneratorPlugin";
-    if (anyPinNamed(pins, "Delay", false)) return "lv2:DelayPlugin";
-    if (anyPinNamed(pins, "Level", true)) return "lv2:AmplifierPlugin";
-    return "lv2:Plugin";
+    switch (traits.moduleClass) {
+    case frame::ModuleClass::Oscillator: return "lv2:OscillatorPlugin";
+    case frame::ModuleClass::Delay: return "lv2:DelayPlugin";
+    case frame::ModuleClass::Amplifier: return "lv2:AmplifierPlugin";
+    case frame::ModuleClass::Utility: return "lv2:Plugin";
+    case frame::ModuleClass::Undeclared: break;
+    }
+    throw host::Error("the module declares no class");
 }
 
 bool needsWorker(const Layout& layout) {
@@ -142,7 +140,8 @@ std::string pluginTurtle(const PluginDescription& plugin) {
     std::ostringstream t;
     t << kPrefixes << "\n";
     t << "<" << pluginUri(plugin.deliverable) << ">\n";
-    t << "    a lv2:Plugin , " << pluginClassOf(plugin.pins, layout) << " ;\n";
+    const std::string pluginClass = pluginClassOf(plugin.traits, layout);
+    t << "    a lv2:Plugin" << (pluginClass == "lv2:Plugin" ? "" : " , " + pluginClass) << " ;\n";
     t << "    doap:name " << turtleString(plugin.identity.id1) << " ;\n";
     t << "    rdfs:comment " << turtleString(plugin.identity.about) << " ;\n";
     t << "    lv2:project <" << kProjectUri << "> ;\n";

@@ -35,11 +35,13 @@ struct Version {
 };
 // Throws host::Error when the about text names no "Ver:MAJOR.MINOR".
 Version versionOf(const std::string& about);
-std::string pluginClassOf(const std::vector<host::PinInfo>& pins, const Layout& layout);
+// The plug-in's class from the module's: an oscillator with a keyboard is an instrument.
+std::string pluginClassOf(const host::ModuleTraits& traits, const Layout& layout);
 
 struct PluginDescription {
     std::string deliverable;
     host::ModuleIdentity identity;
+    host::ModuleTraits traits;
     std::vector<host::PinInfo> pins;
     Layout layout;  // with throughWorker set on the inputs that need the worker
 };

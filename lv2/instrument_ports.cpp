@@ -21,15 +21,14 @@ Port control(std::string symbol, std::string name, double defaultValue, double m
 }  // namespace
 
 void addInstrumentPorts(const std::vector<host::PinInfo>& pins, Layout& layout) {
-    if (layout.hasMainInput) return;
     Instrument keys;
     for (size_t r = 0; r < layout.inputs.size(); ++r) {
         const Route& route = layout.inputs[r];
-        const std::string& name = pins[static_cast<size_t>(route.pin)].name;
-        if (keys.pitchRoute < 0 && route.kind == host::ExternalInputs::Kind::Sum &&
-            name.find("Pitch") != std::string::npos)
+        const host::PinInfo& pin = pins[static_cast<size_t>(route.pin)];
+        if (keys.pitchRoute < 0 && route.kind == host::ExternalInputs::Kind::Sum && pin.has(frame::kKeyboardPitch))
             keys.pitchRoute = static_cast<int>(r);
-        if (route.kind == host::ExternalInputs::Kind::List && name == "Pitch Mode") keys.modeRoute = static_cast<int>(r);
+        if (keys.modeRoute < 0 && route.kind == host::ExternalInputs::Kind::List && pin.has(frame::kKeyboardPitchMode))
+            keys.modeRoute = static_cast<int>(r);
     }
     if (keys.pitchRoute < 0) return;
 

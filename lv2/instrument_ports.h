@@ -1,8 +1,8 @@
-// The keyboard of an oscillator plug-in. A plug-in without a main input whose settings hold
-// one named with "Pitch" is an instrument: a note transposes that setting (the first such,
-// "Pitch" or "Root Pitch"; "Pitch Ref (System B)" stays the knob's), read in the mode its
-// "Pitch Mode" list gives. After the pins' ports, so that their numbers stay as they were,
-// come:
+// The keyboard of an oscillator plug-in. A plug-in with a setting its module declares the
+// keyboard's pitch is an instrument: a note transposes that setting ("Pitch" or "Root Pitch";
+// "Pitch Ref (System B)" stays the knob's), read in the mode the list declared the keyboard's
+// pitch mode gives ("Oct" without one). After the pins' ports, so that their numbers stay as
+// they were, come:
 //
 // - "midi_in": an atom sequence of MIDI events (optional: without it the plug-in drones).
 // - "gate": OFF (the default: the plug-in sounds with no key held, as without MIDI) or ON

@@ -1,6 +1,5 @@
 // The plug-ins of the bundle, written at build time by the description generator (into the
-// build folder's plugin_list.cpp): each deliverable that is a plug-in, and the inputs whose
-// status changes go to the host's worker (worker_probe.h).
+// build folder's plugin_list.cpp): each deliverable that is a plug-in.
 #ifndef LV2_PLUGIN_LIST_H
 #define LV2_PLUGIN_LIST_H
 
@@ -11,7 +10,6 @@ namespace bridge {
 
 struct PluginEntry {
     std::string deliverable;
-    std::vector<int> workerPins;
 };
 
 const std::vector<PluginEntry>& pluginList();

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <optional>
-#include <set>
 #include <string>
-#include <utility>
+
+#include "host/error.h"
 
 namespace bridge {
 
 namespace {
-
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -26,45 +23,25 @@ bool isSwitch(const Port& p) {
     return byValue.size() == 2 && byValue[0] == "off" && byValue[1] == "on";
 }
 
-Unit unitOf(const std::string& name) {
-    if (contains(name, "(Hz)")) return Unit::Hertz;
-    if (contains(name, "(s)")) return Unit::Second;
-    if (contains(name, "10=100%")) return Unit::TensOfPercent;
-    if (contains(name, "Time")) return Unit::None;
-    return Unit::Volt;
-}
-
-// "BASE N" as (BASE, N); nothing for a name that does not end in " " and digits.
-std::optional<std::pair<std::string, int>> numbered(const std::string& name) {
-    size_t digits = name.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])) != 0) --digits;
-    if (digits == name.size() || digits < 2 || name[digits - 1] != ' ' || name.size() - digits > 3) return std::nullopt;
-    return std::make_pair(name.substr(0, digits - 1), std::stoi(name.substr(digits)));
+Unit unitOf(frame::PinUnit unit) {
+    switch (unit) {
+    case frame::PinUnit::Volt: return Unit::Volt;
+    case frame::PinUnit::Hertz: return Unit::Hertz;
+    case frame::PinUnit::Second: return Unit::Second;
+    case frame::PinUnit::TensOfPercent: return Unit::TensOfPercent;
+    case frame::PinUnit::None: break;
+    }
+    return Unit::None;
 }
 
 void addGroups(const std::vector<host::PinInfo>& pins, Layout& layout) {
-    std::map<std::string, std::set<int>> numbersOf;
-    for (const host::PinInfo& pin : pins)
-        if (auto n = numbered(pin.name)) numbersOf[n->first].insert(n->second);
-    std::set<std::string> bases;
-    std::set<int> waves;
-    for (const auto& [base, numbers] : numbersOf)
-        if (numbers.size() >= 2) {
-            bases.insert(base);
-            waves.insert(numbers.begin(), numbers.end());
-        }
-    if (bases.empty()) return;
-    const bool byNumber = bases.size() > 1;
-    std::map<std::string, int> groupOf;  // group symbol -> index
+    std::map<std::string, int> groupOf;  // label -> index
     for (Port& port : layout.ports) {
         if (port.pin < 0) continue;
-        const auto n = numbered(pins[static_cast<size_t>(port.pin)].name);
-        // By number, any pin of a wave's number joins it.
-        if (!n || (byNumber ? waves.count(n->second) == 0 : bases.count(n->first) == 0)) continue;
-        const std::string label = byNumber ? "Wave " + std::to_string(n->second) : n->first + "s";
-        const std::string symbol = symbolFor(label);
-        auto [it, fresh] = groupOf.emplace(symbol, static_cast<int>(layout.groups.size()));
-        if (fresh) layout.groups.push_back({symbol, label});
+        const std::string& label = pins[static_cast<size_t>(port.pin)].group;
+        if (label.empty()) continue;
+        auto [it, fresh] = groupOf.emplace(label, static_cast<int>(layout.groups.size()));
+        if (fresh) layout.groups.push_back({symbolFor(label), label});
         port.group = it->second;
     }
 }
@@ -76,10 +53,11 @@ void addHints(const std::vector<host::PinInfo>& pins, Layout& layout) {
         if (port.type != PortType::Control) continue;
         port.toggled = isSwitch(port);  // the keyboard's Gate too
         if (port.pin < 0) continue;
-        const std::string& name = pins[static_cast<size_t>(port.pin)].name;
-        port.enables = layout.instrument.present() && port.toggled && name == "Active";
-        port.notOnGUI = name.rfind("Midi_to_CV:", 0) == 0;
-        if (!port.enumeration) port.unit = unitOf(name);
+        const host::PinInfo& pin = pins[static_cast<size_t>(port.pin)];
+        port.enables = pin.has(frame::kBypass);
+        if (port.enables && !port.toggled) throw host::Error("the bypass '" + pin.name + "' is no OFF/ON switch");
+        port.notOnGUI = pin.has(frame::kWiredOnly);
+        if (!port.enumeration) port.unit = unitOf(pin.unit);
     }
     addGroups(pins, layout);
 }

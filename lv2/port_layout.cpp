@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host/error.h"
+#include "host/pin_roles.h"
 #include "host/pin_text.h"
 #include "host/sample_rate.h"
 #include "lv2/instrument_ports.h"
@@ -16,14 +17,12 @@ namespace bridge {
 
 namespace {
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
 // Without a range text a setting spans the panel's usual -10..10 V.
 constexpr double kDefaultLower = -10.0;
 constexpr double kDefaultUpper = 10.0;
 
-// A delay time that a "Time Mode" list counts in seconds, milliseconds or samples (big_delay's
-// Delay_Time): its pin range (0..174) holds seconds only, so that 500 ms or 500 samples could
+// A time that a mode list counts in seconds, milliseconds or samples (big_delay's Delay_Time,
+// by its Time Mode): its pin range (0..174) holds seconds only, so that 500 ms or 500 samples could
 // not be set. The control runs to the longest delay of every mode, the range's top in seconds
 // at the highest rate the bridge serves counted in samples (174 s x 384 kHz = 66816000), on a
 // logarithmic scale from 0.001 (1 ms in Time(s); the finest step of the pin's default "1.000"),
@@ -31,12 +30,13 @@ constexpr double kDefaultUpper = 10.0;
 // (no delay) from a host that passes values as typed.
 constexpr double kLogarithmicFrom = 0.001;
 
-bool countedInSamplesToo(const std::vector<host::PinInfo>& pins, const host::PinInfo& pin) {
-    if (!contains(pin.name, "Delay") || !pin.range) return false;
-    return std::any_of(pins.begin(), pins.end(), [](const host::PinInfo& p) {
-        return p.isList() && p.name == "Time Mode" &&
-               std::any_of(p.entries.begin(), p.entries.end(), [](const host::ListEntry& e) { return e.text == "Samples"; });
-    });
+using frame::PinRole;
+
+// The role the module declares for a pin, refused when its kind cannot take it.
+PinRole roleOf(const host::PinInfo& pin) {
+    const std::string fault = host::roleFault(pin);
+    if (!fault.empty()) throw host::Error("the pin '" + pin.name + "' " + fault);
+    return pin.role;
 }
 
 double defaultOf(const host::PinInfo& pin) {
@@ -48,17 +48,7 @@ double defaultOf(const host::PinInfo& pin) {
 }  // namespace
 
 bool isPlugin(const std::vector<host::PinInfo>& pins) {
-    return std::any_of(pins.begin(), pins.end(),
-                       [](const host::PinInfo& p) { return p.direction == SE_DIR_OUT && p.isAudio(); });
-}
-
-bool isMainSignalName(const std::string& pinName) {
-    return pinName == "Signal_In" || pinName == "In" || pinName == "Audio_In";
-}
-
-bool isSignalInput(const host::PinInfo& pin) {
-    return pin.direction == SE_DIR_IN && pin.isAudio() &&
-           (isMainSignalName(pin.name) || contains(pin.name, "Sync") || contains(pin.name, "Gate"));
+    return std::any_of(pins.begin(), pins.end(), [](const host::PinInfo& p) { return p.role == PinRole::Output; });
 }
 
 std::string symbolFor(const std::string& pinName) {
@@ -101,8 +91,9 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
 
     for (const host::PinInfo& pin : pins) {
         const std::string symbol = symbolFor(pin.name);
-        if (pin.direction == SE_DIR_OUT) {
-            if (!pin.isAudio()) continue;
+        const PinRole role = roleOf(pin);
+        if (role == PinRole::None) continue;
+        if (role == PinRole::Output) {
             Port out;
             out.type = PortType::AudioOut;
             out.pin = pin.index;
@@ -111,9 +102,8 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             layout.outputs.emplace_back(pin.index, addPort(out));
             continue;
         }
-        if (pin.direction != SE_DIR_IN || pin.isLink()) continue;
-
         Route route;
+        route.throughWorker = pin.has(frame::kAllocatingStatus);
         route.pin = pin.index;
         if (pin.isList()) {
             Port control;
@@ -133,17 +123,19 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             control.defaultValue = std::clamp(std::round(defaultOf(pin)), control.minimum, control.maximum);
             route.kind = host::ExternalInputs::Kind::List;
             route.control = addPort(control);
-        } else if (pin.isAudio() && isSignalInput(pin)) {
+        } else if (role == PinRole::MainInput || role == PinRole::SideChain) {
             Port audio;
             audio.type = PortType::AudioIn;
             audio.pin = pin.index;
             audio.symbol = symbol;
             audio.name = pin.name;
-            audio.sideChain = !(isMainSignalName(pin.name) && !layout.hasMainInput);
+            audio.sideChain = role == PinRole::SideChain;
+            if (!audio.sideChain && layout.hasMainInput)
+                throw host::Error("the pin '" + pin.name + "' is a second main input");
             layout.hasMainInput = layout.hasMainInput || !audio.sideChain;
             route.kind = host::ExternalInputs::Kind::Stream;
             route.audio = addPort(audio);
-        } else if (pin.isAudio()) {
+        } else {
             Port control;
             control.type = PortType::Control;
             control.pin = pin.index;
@@ -154,7 +146,7 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             control.maximum = pin.range ? std::max(pin.range->lower, pin.range->upper) : kDefaultUpper;
             control.minimum = std::min(control.minimum, control.defaultValue);
             control.maximum = std::max(control.maximum, control.defaultValue);
-            if (countedInSamplesToo(pins, pin)) {
+            if (pin.has(frame::kTimeInEveryMode) && pin.range) {
                 control.maximum = std::max(pin.range->lower, pin.range->upper) * host::kHighestSampleRate;
                 control.logarithmicFrom = kLogarithmicFrom;
             }
@@ -167,8 +159,6 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             route.kind = host::ExternalInputs::Kind::Sum;
             route.control = addPort(control);
             route.audio = addPort(mod);
-        } else {
-            continue;
         }
         layout.inputs.push_back(route);
     }

@@ -1,31 +1,30 @@
-// What a module's pins become in its LV2 plug-in, applied through the pin table alone (the
-// same code writes the descriptions and drives the plug-ins, so the two cannot drift):
+// What a module's pins become in its LV2 plug-in, applied through the pin table and the roles
+// the module declares for its pins (frame/module_traits.h); the same code writes the
+// descriptions and drives the plug-ins, so the two cannot drift:
 //
-// - An audio output is an audio output port.
-// - A signal input (an audio input named "Signal_In", "In" or "Audio_In", or one whose name
-//   holds "Sync" or "Gate") is an optional audio input port only. The first of the first
-//   three names is the plug-in's main input; every other audio input port is a side chain,
-//   so that hosts do not feed a track's signal into it. A signal input always streams (a
-//   track's silence is still part of the stream): the module keeps the timing it has with a
-//   streaming input in modhost, whatever the samples hold.
-// - Every other audio input is a setting a musician turns and may modulate: a control port in
-//   panel units (default and range from the pin's texts; without a range text -10..10, widened
-//   to hold the default) and an optional side-chain audio port "<symbol>_mod". The module
-//   sees the control's value / 10 plus the audio samples. A delay time that a "Time Mode"
-//   list counts in seconds, milliseconds or samples (big_delay's Delay_Time) runs to the
-//   longest delay in any of them, on a logarithmic scale (see port_layout.cpp).
-// - A list input is an integer control port with one scale point per entry (labels trimmed of
-//   blanks and tab runs), ranging from its lowest to its highest list value.
-// - Link pins (the bridge wires them to the host's table provider) and parameter pins
-//   (direction 3, left at their defaults) are not ports.
+// - An output is an audio output port.
+// - A main input or a side chain is an optional audio input port only (a module has one main
+//   input at most; every other signal is a side chain, so that hosts do not feed a track's
+//   signal into it). A signal input always streams (a track's silence is still part of the
+//   stream): the module keeps the timing it has with a streaming input in modhost, whatever
+//   the samples hold.
+// - An audio setting is a control port in panel units (default and range from the pin's texts;
+//   without a range text -10..10, widened to hold the default) and an optional side-chain
+//   audio port "<symbol>_mod". The module sees the control's value / 10 plus the audio samples.
+//   A time a mode list counts in seconds, milliseconds or samples (big_delay's Delay_Time)
+//   runs to the longest delay in any of them, on a logarithmic scale (see port_layout.cpp).
+// - A list setting is an integer control port with one scale point per entry (labels trimmed
+//   of blanks and tab runs), ranging from its lowest to its highest list value.
+// - A pin of role None (links, parameters the host keeps) is no port.
+// A pin with no role, or a role its kind cannot take, is refused.
 //
 // Port symbols come from pin names: lower case, every run of characters other than letters
 // and digits becomes one "_", leading and trailing "_" dropped, a leading digit gets a "_"
 // in front. Ports are numbered in pin order, a setting's control port before its "_mod".
 //
-// An oscillator (no main input, a setting named with "Pitch") is also an instrument: after
-// the pins' ports come a MIDI input and the keyboard's controls (instrument_ports.h). What
-// hosts show of the ports (units, groups, switches) is added by port_hints.h.
+// A module with a keyboard pitch is also an instrument: after the pins' ports come a MIDI
+// input and the keyboard's controls (instrument_ports.h). What hosts show of the ports (units,
+// groups, switches) is added by port_hints.h.
 #ifndef LV2_PORT_LAYOUT_H
 #define LV2_PORT_LAYOUT_H
 
@@ -41,7 +40,7 @@ namespace bridge {
 
 enum class PortType { AudioIn, AudioOut, Control, MidiIn };
 
-// The unit a control shows: the panel's volts unless its name says otherwise.
+// The unit a control shows: the pin's, or the keyboard's semitones.
 enum class Unit { None, Volt, Hertz, Second, TensOfPercent, Semitone };
 
 struct Port {
@@ -91,7 +90,7 @@ struct Route {
     int control = -1;  // the control port's index, or -1
     int audio = -1;    // the audio port's index, or -1
     // Its status change allocates or frees memory (big_delay's Active), so a host's worker
-    // thread carries it out, not run(). Not part of the pin rule: measured (plugin_list.h).
+    // thread carries it out, not run().
     bool throughWorker = false;
 };
 
@@ -104,17 +103,15 @@ struct Layout {
     Instrument instrument;
 };
 
-// A deliverable is a plug-in when it has an audio output (the table link is not one).
+// A deliverable is a plug-in when it has an output port (the table link has none).
 bool isPlugin(const std::vector<host::PinInfo>& pins);
-// Throws host::Error when two ports would share a symbol.
+// Throws host::Error for a pin without a fitting role and when two ports would share a symbol.
 Layout layoutOf(const std::vector<host::PinInfo>& pins);
 // Appends a port, numbered next; returns its index.
 int addPort(Layout& layout, Port port);
 std::string symbolFor(const std::string& pinName);
 // A list entry's text as a scale point label.
 std::string labelOf(const std::string& entryText);
-bool isSignalInput(const host::PinInfo& pin);
-bool isMainSignalName(const std::string& pinName);
 
 }  // namespace bridge
 

@@ -4,7 +4,6 @@
 
 #include "host/error.h"
 #include "host/instance.h"
-#include "lv2/plugin_list.h"
 
 namespace bridge {
 
@@ -33,10 +32,6 @@ const Deliverable& SharedHost::deliverable(const std::string& bundlePath, const 
         if (!isPlugin(probe.pins())) throw host::Error("'" + path + "' has no audio output");
         d.layout = layoutOf(probe.pins());
     }
-    for (const PluginEntry& e : pluginList())
-        if (e.deliverable == name)
-            for (Route& r : d.layout.inputs)
-                for (int pin : e.workerPins) r.throughWorker = r.throughWorker || r.pin == pin;
     return deliverables_.emplace(path, std::move(d)).first->second;
 }
 

@@ -15,14 +15,24 @@ SEModuleRecord* makeBare(const LibraryPtr& lib) {
 
 void destroyRecord(SEModuleRecord* r) { r->dispatch(r, SE_OP_CLOSE_DESTROY, 0, 0, nullptr, 0.0f); }
 
-std::vector<host::PinInfo> pinTable(const LibraryPtr& lib) {
+namespace {
+
+// `read` of a record given its rate and block size, as before open.
+template <class Read>
+auto readBare(const LibraryPtr& lib, Read read) {
     SEModuleRecord* r = makeBare(lib);
     if (r == nullptr) throw host::Error("makeModule(0, 1) returned null");
     r->dispatch(r, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
     r->dispatch(r, SE_OP_SET_BLOCK_SIZE, 0, 64, nullptr, 0.0f);
-    std::vector<host::PinInfo> pins = host::readPinTable(r);
+    auto answer = read(r);
     destroyRecord(r);
-    return pins;
+    return answer;
 }
+
+}  // namespace
+
+std::vector<host::PinInfo> pinTable(const LibraryPtr& lib) { return readBare(lib, &host::readPinTable); }
+
+host::ModuleTraits moduleTraits(const LibraryPtr& lib) { return readBare(lib, &host::readModuleTraits); }
 
 }  // namespace validate

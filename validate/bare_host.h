@@ -24,6 +24,8 @@ void destroyRecord(SEModuleRecord* r);
 
 // The pin table as the host reads it before open.
 std::vector<host::PinInfo> pinTable(const LibraryPtr& lib);
+// What the module declares of itself, read the same way.
+host::ModuleTraits moduleTraits(const LibraryPtr& lib);
 
 }  // namespace validate
 

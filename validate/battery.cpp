@@ -61,6 +61,7 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
     add("exports: getModuleProperties", [&] { return checkProperties(lib); }, t);
     add("exports: makeModule", [&] { return checkMakeModule(lib); }, t);
     add("exports: pin declaration", [&] { return checkPinDeclaration(lib); }, t);
+    add("exports: pin traits", [&] { return checkTraits(lib); }, t);
     add("exports: list texts, ranges and defaults", [&] { return checkTexts(lib); }, t);
     add("links: a link output carries a table directory the oscillators can read",
         [&] { return checkLinkOutputs(lib); }, t);

@@ -43,7 +43,7 @@ std::string renderWithoutDenormals(host::Host& h, const LibraryPtr& lib, const S
 
 std::string checkDenormals(const LibraryPtr& lib, uint64_t seed) {
     const auto pins = pinTable(lib);
-    const ModuleRules& rules = rulesFor(lib->identity());
+    const ModuleRules rules = rulesFor(lib);
     host::Host h;
     // Ordinary inputs (random automation: values of audio size, none tiny), then silence.
     const int rounds = 8;
@@ -57,8 +57,8 @@ std::string checkDenormals(const LibraryPtr& lib, uint64_t seed) {
         std::string f = renderWithoutDenormals(h, lib, s, pins);
         if (!f.empty()) return f;
     }
-    if (rules.flushedTails == nullptr) return "ok: " + std::to_string(rounds) + " rounds";
-    const std::vector<Scenario> tails = rules.flushedTails(pins);
+    if (rules.flushedTails.empty()) return "ok: " + std::to_string(rounds) + " rounds";
+    const std::vector<Scenario>& tails = rules.flushedTails;
     for (const Scenario& s : tails) {
         std::string f = renderWithoutDenormals(h, lib, s, pins);
         if (!f.empty()) return f + " (" + rules.flushedWhat + " should have flushed it)";

@@ -88,7 +88,7 @@ std::string checkDeterminism(const LibraryPtr& lib, uint64_t seed, double timeou
 
 std::string checkRepeat(const LibraryPtr& lib, uint64_t seed) {
     const auto pins = pinTable(lib);
-    const ModuleRules& rules = rulesFor(lib->identity());
+    const ModuleRules rules = rulesFor(lib);
     const Scenario s = withoutDrives(fingerprintScenario(pins, seed), pins, rules.libraryWideInputs);
     host::Host first, second;
     const std::string a = fingerprintOf(renderScenario(first, lib, s));

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/pin_roles.h"
 #include "host/pin_text.h"
+#include "validate/module_rules.h"
 
 namespace validate {
 
@@ -112,6 +114,26 @@ std::string checkMakeModule(const LibraryPtr& lib) {
         if (!fault.empty()) return fault;
         if (g->dispatch(g, SE_GUI_OP_CLOSE_DESTROY, 0, 0, nullptr, 0.0f) != 1)
             return "GUI opcode 1 did not answer 1";
+    }
+    return "";
+}
+
+std::string checkTraits(const LibraryPtr& lib) {
+    const host::ModuleTraits traits = moduleTraits(lib);
+    if (!traits.declared) return "the module declares no traits";
+    if (traits.moduleClass < frame::ModuleClass::Oscillator || traits.moduleClass > frame::ModuleClass::Utility)
+        return "the module declares no class";
+    const std::vector<host::PinInfo> pins = pinTable(lib);
+    for (const host::PinInfo& p : pins) {
+        const std::string fault = host::roleFault(p);
+        if (!fault.empty()) return "pin " + std::to_string(p.index) + " (" + p.name + ") " + fault;
+        if (p.has(frame::kAllocatingStatus) && !p.isList())
+            return "pin " + std::to_string(p.index) + " (" + p.name + ") allocates at a status change but is no list";
+    }
+    try {
+        (void)rulesFor(lib);
+    } catch (const host::Error& e) {
+        return e.what();
     }
     return "";
 }

@@ -13,6 +13,9 @@ namespace validate {
 std::string checkProperties(const LibraryPtr& lib);
 std::string checkMakeModule(const LibraryPtr& lib);
 std::string checkPinDeclaration(const LibraryPtr& lib);
+// What the module declares of itself (frame/module_traits.h): a class, a role for every pin
+// that its kind can take, and rules the checks can read (a tail case naming its inputs).
+std::string checkTraits(const LibraryPtr& lib);
 std::string checkTexts(const LibraryPtr& lib);
 
 }  // namespace validate

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/pin_text.h"
 
 namespace validate {
 
@@ -74,8 +75,8 @@ std::string checkJustOutside(const LibraryPtr& lib, uint64_t seed) {
     int tried = 0;
     for (const host::PinInfo& p : pins) {
         if (!isDrivenInput(p) || !p.isAudio() || !p.range) continue;
-        const auto upper = static_cast<float>(std::max(p.range->upper, p.range->lower) / 10.0);
-        const auto lower = static_cast<float>(std::min(p.range->upper, p.range->lower) / 10.0);
+        const float upper = host::sampleValueOfPanel(std::max(p.range->upper, p.range->lower));
+        const float lower = host::sampleValueOfPanel(std::min(p.range->upper, p.range->lower));
         const float width = upper - lower;
         const float inf = std::numeric_limits<float>::infinity();
         for (float v : {std::nextafter(upper, inf), upper + 0.01f * width, std::nextafter(lower, -inf),

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+
+#include "host/error.h"
+#include "host/pin_text.h"
 
 namespace validate {
 
@@ -10,119 +12,92 @@ namespace {
 
 int pinNamed(const std::vector<host::PinInfo>& pins, const std::string& name) {
     for (const host::PinInfo& p : pins)
-        if (p.name == name) return p.index;
-    throw std::runtime_error("the module has no input named '" + name + "'");
+        if (p.name == name && isDrivenInput(p)) return p.index;
+    throw host::Error("the module has no input named '" + name + "'");
 }
 
-Drive constantDrive(int pin, float value, const std::string& what) {
+float numberIn(const std::string& text, const std::string& tailCase) {
+    const std::optional<double> v = host::parseNumber(text);
+    if (!v) throw host::Error("the tail case '" + tailCase + "' holds '" + text + "', no number");
+    return static_cast<float>(*v);
+}
+
+// One "PIN=VALUE" of a tail case: a constant, or "V~A@W", the sine V + A sin(W n).
+Drive tailDrive(const std::vector<host::PinInfo>& pins, const std::string& assignment, const std::string& tailCase) {
+    const size_t eq = assignment.rfind('=');
+    if (eq == std::string::npos) throw host::Error("the tail case '" + tailCase + "' sets no value in '" + assignment + "'");
     Drive d;
-    d.pin = pin;
-    d.add(0, host::Signal::constant(value), what);
+    d.pin = pinNamed(pins, assignment.substr(0, eq));
+    const std::string value = assignment.substr(eq + 1);
+    const size_t tilde = value.find('~'), at = value.find('@');
+    if (tilde == std::string::npos) {
+        const float v = numberIn(value, tailCase);
+        const bool list = pins[static_cast<size_t>(d.pin)].isList();
+        d.add(0, host::Signal::constant(v), (list ? "list " : "const ") + formatValue(v));
+        return d;
+    }
+    if (at == std::string::npos || at < tilde) throw host::Error("the tail case '" + tailCase + "' has a sine without @W");
+    const float centre = numberIn(value.substr(0, tilde), tailCase);
+    const float depth = numberIn(value.substr(tilde + 1, at - tilde - 1), tailCase);
+    const double step = numberIn(value.substr(at + 1), tailCase);
+    d.add(0, host::Signal::streaming([centre, depth, step](int64_t i) {
+              return centre + depth * static_cast<float>(std::sin(step * static_cast<double>(i)));
+          }),
+          "sine " + formatValue(centre) + " +-" + formatValue(depth));
     return d;
 }
 
-// The big delay's feedback path adds ((state x G - 1e-5) + 1e-5) into the memory, which
-// drops contributions far below audibility to exactly 0: a tail decaying through feedback
-// reaches silence without passing through denormal numbers. Each case rings a short burst
-// through one of the feedback functions long enough for an unflushed tail to fall below
-// 1e-38 (at 8 kHz, delays counted in samples).
-std::vector<Scenario> bigDelayTails(const std::vector<host::PinInfo>& pins) {
-    struct Case {
-        int mode;            // 0 Static Time (whole samples), 1 Modulated Time (interpolated)
-        float delay;         // Delay_Time sample value: ten samples per 1.0 in "Samples"
-        bool delayStreams;   // a slow sine around `delay`
-        float feedback;
-        bool feedbackStreams;  // a slow sine around `feedback`
-        float damping;
-    };
-    static const Case cases[] = {
-        {0, 1.37f, false, 0.9f, false, 0.0f},   {1, 1.37f, false, 0.9f, false, 0.5f},
-        {1, 0.05f, false, -0.9f, false, 0.0f},  {1, 2.0f, true, 0.8f, false, 0.3f},
-        {1, 2.0f, false, 0.85f, true, 0.9f},    {0, 5.0f, false, 0.5f, false, 0.95f},
-        {1, 0.1f, false, 0.99f, false, 0.0f},
-    };
-    const int in = pinNamed(pins, "Audio_In"), time = pinNamed(pins, "Delay_Time");
-    const int fbk = pinNamed(pins, "Fbk +/-10"), damp = pinNamed(pins, "Damping 0-10");
-    const int mode = pinNamed(pins, "Mode"), active = pinNamed(pins, "Active");
-    const int timeMode = pinNamed(pins, "Time Mode");
+// Each case rings a burst of noise through the main input, then silence, at 8 kHz, long
+// enough for an unflushed tail to fall below 1e-38.
+std::vector<Scenario> tailScenarios(const std::vector<host::PinInfo>& pins, const std::vector<std::string>& cases) {
+    const auto main = std::find_if(pins.begin(), pins.end(), [](const host::PinInfo& p) { return p.role == frame::PinRole::MainInput; });
+    if (!cases.empty() && main == pins.end()) throw host::Error("the module declares tails but no main input");
     std::vector<Scenario> out;
-    int k = 0;
-    for (const Case& c : cases) {
+    for (size_t k = 0; k < cases.size(); ++k) {
         Scenario s;
         s.sampleRate = 8000.0f;
         s.blockSize = 64;
         s.length = 24000;
-        s.label = "feedback tail " + std::to_string(k++);
+        s.label = "feedback tail " + std::to_string(k);
         Drive burst;
-        burst.pin = in;
-        const uint64_t seed = 0x7A11u + static_cast<uint64_t>(k);
+        burst.pin = main->index;
+        const uint64_t seed = 0x7A11u + static_cast<uint64_t>(k + 1);
         burst.add(0, host::Signal::streaming([seed](int64_t t) { return static_cast<float>(2.0 * hashUnit(seed, t) - 1.0); }),
                   "noise -1..1");
         burst.add(400, host::Signal::constant(0.0f), "const 0");
         s.drives.push_back(std::move(burst));
-        s.drives.push_back(constantDrive(active, 1.0f, "list 1 (ON)"));
-        s.drives.push_back(constantDrive(timeMode, 2.0f, "list 2 (Samples)"));
-        s.drives.push_back(constantDrive(mode, static_cast<float>(c.mode), "list " + std::to_string(c.mode)));
-        Drive t;
-        t.pin = time;
-        if (c.delayStreams) {
-            const float d = c.delay;
-            t.add(0, host::Signal::streaming([d](int64_t i) { return d + 0.5f * static_cast<float>(std::sin(0.001 * static_cast<double>(i))); }),
-                  "sine " + formatValue(d) + " +-0.5");
-        } else {
-            t.add(0, host::Signal::constant(c.delay), "const " + formatValue(c.delay));
+        const std::string& c = cases[k];
+        for (size_t from = 0; from < c.size();) {
+            const size_t end = std::min(c.find(';', from), c.size());
+            s.drives.push_back(tailDrive(pins, c.substr(from, end - from), c));
+            from = end + 1;
         }
-        s.drives.push_back(std::move(t));
-        Drive f;
-        f.pin = fbk;
-        if (c.feedbackStreams) {
-            const float g = c.feedback;
-            f.add(0, host::Signal::streaming([g](int64_t i) { return g + 0.05f * static_cast<float>(std::sin(0.0007 * static_cast<double>(i))); }),
-                  "sine " + formatValue(g) + " +-0.05");
-        } else {
-            f.add(0, host::Signal::constant(c.feedback), "const " + formatValue(c.feedback));
-        }
-        s.drives.push_back(std::move(f));
-        s.drives.push_back(constantDrive(damp, c.damping, "const " + formatValue(c.damping)));
         out.push_back(std::move(s));
     }
     return out;
 }
 
-ModuleRules bigDelayRules() {
-    ModuleRules r;
-    r.allocatingPin = "Active";
-    r.allocatingWhat = "the delay memory";
-    r.flushedTails = &bigDelayTails;
-    r.flushedWhat = "the feedback path's guard";
-    return r;
-}
-
-ModuleRules multiOscRules() {
-    ModuleRules r;
-    r.libraryWideInputs = {"Analogue Drift Depth"};
-    r.libraryWideWhat = "the drift's random state";
-    r.liveInstanceInputs = {"Waveform 1"};  // its "Noise"
-    return r;
-}
-
-ModuleRules spectralRules() {
-    ModuleRules r;
-    r.tableRewritingPins = {"Sound Quality"};
-    return r;
-}
-
 }  // namespace
 
-const ModuleRules& rulesFor(const host::ModuleIdentity& identity) {
-    static const ModuleRules none;
-    static const ModuleRules bigDelay = bigDelayRules();
-    static const ModuleRules multiOsc = multiOscRules();
-    static const ModuleRules spectral = spectralRules();
-    if (identity.id1 == "ZR_BIGGER_174s_Delay") return bigDelay;
-    if (identity.id1 == "ZR_Multi_Osc2_V2_4" || identity.id1 == "ZR_Multi_Out_Osc2_V2_8") return multiOsc;
-    if (identity.id1 == "ZR_Spectral_Osc_8") return spectral;
-    return none;
+ModuleRules rulesFor(const LibraryPtr& lib) {
+    const std::vector<host::PinInfo> pins = pinTable(lib);
+    const host::ModuleTraits traits = moduleTraits(lib);
+    ModuleRules r;
+    for (const host::PinInfo& p : pins) {
+        if (p.has(frame::kAllocatingStatus)) {
+            r.allocatingPin = p.name;
+            r.allocatingWhat = p.reaches;
+        }
+        if (p.has(frame::kLibraryWideStatus)) r.libraryWideStatusPins.push_back(p.name);
+        if (p.has(frame::kLibraryWideDrive)) {
+            r.libraryWideInputs.push_back(p.name);
+            r.libraryWideWhat = p.reaches;
+        }
+        if (p.has(frame::kLiveInstanceChoice)) r.liveInstanceInputs.push_back(p.name);
+    }
+    r.flushedTails = tailScenarios(pins, traits.flushedTails);
+    r.flushedWhat = traits.flushedBy;
+    return r;
 }
 
 Scenario withoutDrives(Scenario s, const std::vector<host::PinInfo>& pins,

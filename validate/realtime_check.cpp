@@ -29,8 +29,6 @@ bool memorySystemCall(uint64_t n) {
 // Brackets every call into the module with the watch and judges what each call did.
 class Watcher final : public host::CallObserver {
 public:
-    explicit Watcher(const ModuleRules& rules) : rules_(rules) {}
-
     int64_t blockClock = 0;  // the clock of the block being rendered
     int64_t processCalls = 0;
     int64_t statusChanges = 0;
@@ -97,11 +95,10 @@ private:
     void judge() {
         const size_t n = rtwatch::noteCount();
         if (n == 0) return;
-        // The one exception the design makes: the allocating list input obtains its memory as
-        // it turns on and gives it back as it turns off.
+        // The one exception the design makes: the list input its module declares allocating
+        // obtains its memory as it turns on and gives it back as it turns off.
         const host::PinInfo* p = call_ == Call::Status ? pinInfo() : nullptr;
-        const bool window = p != nullptr && !rules_.allocatingPin.empty() && p->name == rules_.allocatingPin &&
-                            p->isList() && p->variable != nullptr;
+        const bool window = p != nullptr && p->has(frame::kAllocatingStatus) && p->isList() && p->variable != nullptr;
         const bool on = window && *static_cast<const int16_t*>(p->variable) != 0;
         std::string made;
         bool obtainedHere = false, releasedHere = false;
@@ -127,7 +124,6 @@ private:
         faultClock = blockClock + offset_;
     }
 
-    const ModuleRules& rules_;
     const host::Instance* instance_ = nullptr;
     Call call_ = Call::Process;
     int pin_ = -1;
@@ -178,8 +174,8 @@ std::string checkRealtime(const LibraryPtr& lib, uint64_t seed) {
         rtwatch::disarm();
         return "skip: " + coverage.unwatched;
     }
-    const ModuleRules& rules = rulesFor(lib->identity());
-    Watcher watcher(rules);
+    const ModuleRules rules = rulesFor(lib);
+    Watcher watcher;
     host::setCallObserver(&watcher);
     std::string fault;
     auto render = [&](host::Host& h, const Scenario& s) {

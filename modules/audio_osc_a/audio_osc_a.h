@@ -49,6 +49,8 @@ public:
 
     void open() override;
     bool getPinProperties(int32_t index, SEPinProperties* properties) override;
+    bool getPinTraits(int32_t index, frame::PinTraits* traits) override;
+    bool getModuleTraits(frame::ModuleTraits* traits) override;
     void onInputStatusChange(SEPin* pin) override;
 
     // Wave modes 0..8 in each pitch class (27 loops), and "PhaseDist Ext".

@@ -3,6 +3,7 @@
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
+#include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/audio_osc_a/audio_osc_a.h"
 #include "wavetables/directory.h"
@@ -57,6 +58,35 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     case kActive: listPin(p, &active, "Active", "0", "OFF,ON"); return true;
     default: return false;
     }
+}
+
+// What hosts make of the pins (frame/module_traits.h).
+bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
+    using namespace frame;
+    switch (index) {
+    case kPitch: *t = setting(PinUnit::Volt, kKeyboardPitch); return true;
+    case kModulation: *t = setting(PinUnit::Volt); return true;
+    case kSync: *t = sideChain(); return true;
+    case kWaveOut: *t = output(); return true;
+    case kFreqLimit: *t = setting(PinUnit::Hertz); return true;
+    case kPitchMode: *t = listSetting(kKeyboardPitchMode); return true;
+    case kActive: *t = listSetting(kBypass); return true;
+    case kWaveformA:
+    case kWaveformB:
+    case kHarmonicsA:
+    case kHarmonicsB:
+    case kWaveMode:
+    case kLimitFreq:
+    case kPitchModAccuracy:
+    case kSyncAccuracy:
+    case kHold: *t = listSetting(); return true;
+    default: return false;
+    }
+}
+
+bool Module::getModuleTraits(frame::ModuleTraits* t) {
+    t->moduleClass = int32_t(frame::ModuleClass::Oscillator);
+    return true;
 }
 
 }  // namespace osc_a

@@ -3,6 +3,7 @@
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
+#include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/big_delay/big_delay.h"
 
@@ -31,6 +32,47 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     case kGate: frame::audioIn(p, &gate, "Midi_to_CV:Gate(Poly Reset)", "0"); return true;
     default: return false;
     }
+}
+
+// The denormal-free tails the feedback path's guard makes (frame/module_traits.h): a burst
+// rings through each of the feedback functions long enough for an unflushed tail to fall below
+// 1e-38, delays counted in samples (Delay_Time 1.0 is ten samples).
+const char* const kFlushedTails[] = {
+    "Active=1;Time Mode=2;Mode=0;Delay_Time=1.37;Fbk +/-10=0.9;Damping 0-10=0",
+    "Active=1;Time Mode=2;Mode=1;Delay_Time=1.37;Fbk +/-10=0.9;Damping 0-10=0.5",
+    "Active=1;Time Mode=2;Mode=1;Delay_Time=0.05;Fbk +/-10=-0.9;Damping 0-10=0",
+    "Active=1;Time Mode=2;Mode=1;Delay_Time=2~0.5@0.001;Fbk +/-10=0.8;Damping 0-10=0.3",
+    "Active=1;Time Mode=2;Mode=1;Delay_Time=2;Fbk +/-10=0.85~0.05@0.0007;Damping 0-10=0.9",
+    "Active=1;Time Mode=2;Mode=0;Delay_Time=5;Fbk +/-10=0.5;Damping 0-10=0.95",
+    "Active=1;Time Mode=2;Mode=1;Delay_Time=0.1;Fbk +/-10=0.99;Damping 0-10=0",
+    nullptr};
+
+// What hosts and checks make of the pins (frame/module_traits.h).
+bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
+    using namespace frame;
+    switch (index) {
+    case kAudioIn: *t = mainInput(); return true;
+    // Its unit is the Time Mode's.
+    case kDelayTime: *t = setting(PinUnit::None, kTimeInEveryMode); return true;
+    case kFeedback: *t = setting(PinUnit::Volt); return true;
+    case kDamping: *t = setting(PinUnit::Volt); return true;
+    case kMode: *t = listSetting(); return true;
+    case kActive: *t = listSetting(kAllocatingStatus, nullptr, "the delay memory"); return true;
+    case kDlyOut: *t = output(); return true;
+    case kMaxDelay: *t = noPort(); return true;
+    case kTimeMode: *t = listSetting(); return true;
+    case kSleepMode: *t = listSetting(); return true;
+    case kMonoMode: *t = listSetting(kWiredOnly); return true;
+    case kGate: *t = sideChain(kWiredOnly); return true;
+    default: return false;
+    }
+}
+
+bool Module::getModuleTraits(frame::ModuleTraits* t) {
+    t->moduleClass = int32_t(frame::ModuleClass::Delay);
+    t->flushedTails = kFlushedTails;
+    t->flushedBy = "the feedback path's guard";
+    return true;
 }
 
 }  // namespace big_delay

@@ -33,6 +33,8 @@ public:
 
     void open() override;
     bool getPinProperties(int32_t index, SEPinProperties* properties) override;
+    bool getPinTraits(int32_t index, frame::PinTraits* traits) override;
+    bool getModuleTraits(frame::ModuleTraits* traits) override;
     void onInputStatusChange(SEPin* pin) override;
 
     void processSilent(int32_t bufferOffset, int32_t sampleFrames);

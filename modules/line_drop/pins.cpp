@@ -3,6 +3,7 @@
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
+#include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/line_drop/line_drop.h"
 
@@ -21,6 +22,25 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     case kFadeTime: frame::audioIn(p, &fadeTime, "Fade Time(s)", "10.0", "10,0,10,0"); return true;
     default: return false;
     }
+}
+
+// What hosts make of the pins (frame/module_traits.h).
+bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
+    using namespace frame;
+    switch (index) {
+    case kIn: *t = mainInput(); return true;
+    case kOut: *t = output(); return true;
+    case kActiveTime: *t = setting(PinUnit::Second); return true;
+    case kDropOutTime: *t = setting(PinUnit::Second); return true;
+    case kDropOutLevel: *t = setting(PinUnit::TensOfPercent); return true;
+    case kFadeTime: *t = setting(PinUnit::Second); return true;
+    default: return false;
+    }
+}
+
+bool Module::getModuleTraits(frame::ModuleTraits* t) {
+    t->moduleClass = int32_t(frame::ModuleClass::Amplifier);
+    return true;
 }
 
 }  // namespace line_drop

@@ -6,6 +6,7 @@
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
+#include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/multi_osc/multi_osc.h"
 #include "wavetables/directory.h"
@@ -110,6 +111,57 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     case 3: audioIn(p, &tuningIn[w], t.tuning.c_str(), t.tuningDefault.c_str()); return true;
     default: audioIn(p, &phaseIn[w], t.phase.c_str(), "0"); return true;
     }
+}
+
+// What hosts and checks make of the pins (frame/module_traits.h): a wave's pins and its
+// output form the group "Wave N".
+bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
+    using namespace frame;
+    static const std::array<std::string, kWaves> groups = [] {
+        std::array<std::string, kWaves> g;
+        for (int i = 0; i < kWaves; ++i) g[static_cast<size_t>(i)] = "Wave " + std::to_string(i + 1);
+        return g;
+    }();
+    switch (index) {
+    case pin::kRootPitch: *t = setting(PinUnit::Volt, kKeyboardPitch); return true;
+    case pin::kPitchRefB: *t = setting(PinUnit::Volt); return true;
+    case pin::kDriftDepth: *t = setting(PinUnit::Volt, kLibraryWideDrive, nullptr, "the drift's random state"); return true;
+    case pin::kSync: *t = sideChain(); return true;
+    case pin::kFreqLimit: *t = setting(PinUnit::Hertz); return true;
+    case pin::kPitchMode: *t = listSetting(kKeyboardPitchMode); return true;
+    case pin::kActive: *t = listSetting(kBypass); return true;
+    case pin::kIncrementBuffer:
+    case pin::kLink: *t = noPort(); return true;
+    case pin::kDriftRate:
+    case pin::kSyncAccuracy:
+    case pin::kActiveWaves:
+    case pin::kWaveQuality:
+    case pin::kLimitSystem:
+    case pin::kRemove:
+    case pin::kModAccuracy:
+    case pin::kHold: *t = listSetting(); return true;
+    default: break;
+    }
+    if (index >= pin::kOutput0 && index < pin::kOutput0 + kOutputs) {
+        *t = output(kSeparateOutputs ? groups[static_cast<size_t>(index - pin::kOutput0)].c_str() : nullptr);
+        return true;
+    }
+    if (index < pin::kWaveform0 || index >= pin::kActiveWaves) return false;
+    const int group = (index - pin::kWaveform0) / kWaves;
+    const int w = (index - pin::kWaveform0) % kWaves;
+    const char* wave = groups[static_cast<size_t>(w)].c_str();
+    if (group == 0)  // Wave 1's "Noise" seeds from the instance's slot among the live ones.
+        *t = w == 0 ? listSetting(kLiveInstanceChoice, wave, "the noise seed") : listSetting(0, wave);
+    else if (group == 1)
+        *t = listSetting(0, wave);
+    else
+        *t = setting(PinUnit::Volt, 0, wave);
+    return true;
+}
+
+bool Module::getModuleTraits(frame::ModuleTraits* t) {
+    t->moduleClass = int32_t(frame::ModuleClass::Oscillator);
+    return true;
 }
 
 }  // namespace multi_osc

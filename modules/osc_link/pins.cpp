@@ -3,6 +3,7 @@
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
+#include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/osc_link/osc_link.h"
 
@@ -13,6 +14,18 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     case kLink: frame::linkPin(p, &link, "ZR_Osc_Link", SE_DIR_OUT); return true;
     default: return false;
     }
+}
+
+// Its one pin is no port of a plug-in: a host wires it to the multi-oscillators' link input.
+bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
+    if (index != kLink) return false;
+    *t = frame::noPort();
+    return true;
+}
+
+bool Module::getModuleTraits(frame::ModuleTraits* t) {
+    t->moduleClass = int32_t(frame::ModuleClass::Utility);
+    return true;
 }
 
 }  // namespace osc_link

@@ -3,6 +3,7 @@
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
+#include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/spectral_osc8/spectral_osc8.h"
 
@@ -39,6 +40,38 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     case kActiveHarmonics: frame::listPin(p, &activeHarmonics, "Active Harmonics", "7", "1,2,3,4,5,6,7,8"); return true;
     default: return false;
     }
+}
+
+// What hosts and checks make of the pins (frame/module_traits.h).
+bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
+    using namespace frame;
+    if (index >= kLevel1 && index < kLevel1 + kHarmonics) {
+        *t = setting(PinUnit::Volt, 0, "Levels");
+        return true;
+    }
+    switch (index) {
+    case kPitch: *t = setting(PinUnit::Volt, kKeyboardPitch); return true;
+    case kPhase: *t = setting(PinUnit::Volt); return true;
+    case kSync: *t = sideChain(); return true;
+    case kWaveOut: *t = output(); return true;
+    case kFreqLimit: *t = setting(PinUnit::Hertz); return true;
+    case kPitchMode: *t = listSetting(kKeyboardPitchMode); return true;
+    case kActive: *t = listSetting(kBypass); return true;
+    // Every instance plays the quality last chosen on any of them.
+    case kSoundQuality: *t = listSetting(kLibraryWideStatus, nullptr, "the cycle table every instance reads"); return true;
+    case kZeroLevel: *t = noPort(); return true;
+    case kPitchModAccuracy:
+    case kLevelModAccuracy:
+    case kSyncAccuracy:
+    case kLimitFreq:
+    case kActiveHarmonics: *t = listSetting(); return true;
+    default: return false;
+    }
+}
+
+bool Module::getModuleTraits(frame::ModuleTraits* t) {
+    t->moduleClass = int32_t(frame::ModuleClass::Oscillator);
+    return true;
 }
 
 }  // namespace spectral_osc8

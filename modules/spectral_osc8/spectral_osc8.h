@@ -53,6 +53,8 @@ public:
 
     void open() override;
     bool getPinProperties(int32_t index, SEPinProperties* properties) override;
+    bool getPinTraits(int32_t index, frame::PinTraits* traits) override;
+    bool getModuleTraits(frame::ModuleTraits* traits) override;
     void onInputStatusChange(SEPin* pin) override;
 
     // The six render loops are instances of one template.

@@ -3,6 +3,7 @@
 
 #include "frame/about_text.h"
 #include "frame/identity.h"
+#include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/vol_add/vol_add.h"
 
@@ -17,6 +18,24 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
     case kVolumeMode: frame::listPin(p, &volumeMode, "Volume Mode", "0", "Linear,Analogue"); return true;
     default: return false;
     }
+}
+
+// What hosts make of the pins (frame/module_traits.h).
+bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
+    using namespace frame;
+    switch (index) {
+    case kSignalIn: *t = mainInput(); return true;
+    case kLevel: *t = setting(PinUnit::TensOfPercent); return true;
+    case kAdd: *t = setting(PinUnit::Volt); return true;
+    case kOut: *t = output(); return true;
+    case kVolumeMode: *t = listSetting(); return true;
+    default: return false;
+    }
+}
+
+bool Module::getModuleTraits(frame::ModuleTraits* t) {
+    t->moduleClass = int32_t(frame::ModuleClass::Amplifier);
+    return true;
 }
 
 }  // namespace vol_add

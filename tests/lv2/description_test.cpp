@@ -1,12 +1,13 @@
-// The port rule and the description texts on pin tables made for the case: the edges the
-// seven modules do not reach (their own ports are listed in port_symbols.txt and read back
-// through lv2info).
+// The port rule and the description texts on pin tables made for the case, with the traits
+// each pin declares: the edges the seven modules do not reach (their own ports are listed in
+// port_symbols.txt and read back through lv2info).
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frame/module_traits.h"
 #include "host/error.h"
 #include "host/sample_rate.h"
 #include "lv2/description.h"
@@ -14,9 +15,15 @@
 
 namespace {
 
-host::PinInfo pin(int index, std::string name, int direction, int datatype, const char* def = nullptr,
-                  const char* list = nullptr) {
+using namespace frame;
+
+host::PinInfo pin(int index, std::string name, int direction, int datatype, PinTraits traits,
+                  const char* def = nullptr, const char* list = nullptr) {
     host::PinInfo p;
+    p.role = static_cast<PinRole>(traits.role);
+    p.unit = static_cast<PinUnit>(traits.unit);
+    p.traitFlags = traits.flags;
+    if (traits.group != nullptr) p.group = traits.group;
     p.index = index;
     p.name = std::move(name);
     p.direction = direction;
@@ -44,19 +51,19 @@ TEST(PortRule, Symbols) {
 
 TEST(PortRule, WhatEachPinBecomes) {
     const std::vector<host::PinInfo> pins = {
-        pin(0, "In", SE_DIR_IN, SE_DT_FSAMPLE, "0"),
-        pin(1, "Drive", SE_DIR_IN, SE_DT_FSAMPLE, "12", "5,-5,5,-5"),  // default outside: widened
-        pin(2, "Sync", SE_DIR_IN, SE_DT_FSAMPLE),
-        pin(3, "Out", SE_DIR_OUT, SE_DT_FSAMPLE),
-        pin(4, "Mode", SE_DIR_IN, SE_DT_LIST, "7", "A=2,B=9,C"),   // default beyond the last: held
-        pin(5, "Hidden", SE_DIR_PARAMETER, SE_DT_FSAMPLE, "1"),
-        pin(6, "ZR_Osc_Link", SE_DIR_IN, SE_DT_LINK),
-        pin(7, "Audio_In", SE_DIR_IN, SE_DT_FSAMPLE),              // a second main name: a side chain
+        pin(0, "Signal", SE_DIR_IN, SE_DT_FSAMPLE, mainInput(), "0"),
+        pin(1, "Drive", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt), "12", "5,-5,5,-5"),  // default outside: widened
+        pin(2, "Clock", SE_DIR_IN, SE_DT_FSAMPLE, sideChain()),
+        pin(3, "Out", SE_DIR_OUT, SE_DT_FSAMPLE, output()),
+        pin(4, "Mode", SE_DIR_IN, SE_DT_LIST, listSetting(), "7", "A=2,B=9,C"),  // default beyond the last: held
+        pin(5, "Hidden", SE_DIR_PARAMETER, SE_DT_FSAMPLE, noPort(), "1"),
+        pin(6, "ZR_Osc_Link", SE_DIR_IN, SE_DT_LINK, noPort()),
+        pin(7, "In", SE_DIR_IN, SE_DT_FSAMPLE, sideChain()),  // named as a main input, declared a side chain
     };
     const bridge::Layout l = bridge::layoutOf(pins);
     std::vector<std::string> symbols;
     for (const auto& p : l.ports) symbols.push_back(p.symbol);
-    EXPECT_EQ(symbols, (std::vector<std::string>{"in", "drive", "drive_mod", "sync", "out", "mode", "audio_in"}));
+    EXPECT_EQ(symbols, (std::vector<std::string>{"signal", "drive", "drive_mod", "clock", "out", "mode", "in"}));
     EXPECT_FALSE(l.ports[0].sideChain);
     EXPECT_TRUE(l.ports[2].sideChain && l.ports[3].sideChain && l.ports[6].sideChain);
     EXPECT_EQ(l.ports[1].minimum, -5.0);
@@ -68,22 +75,49 @@ TEST(PortRule, WhatEachPinBecomes) {
     EXPECT_EQ(l.ports[5].defaultValue, 7.0);
     ASSERT_EQ(l.inputs.size(), 5u);  // no route for the parameter or the link
     EXPECT_TRUE(l.hasMainInput);
-    EXPECT_EQ(bridge::pluginClassOf(pins, l), "lv2:Plugin");
+    host::ModuleTraits traits;
+    traits.moduleClass = ModuleClass::Utility;
+    EXPECT_EQ(bridge::pluginClassOf(traits, l), "lv2:Plugin");
+    traits.moduleClass = ModuleClass::Delay;
+    EXPECT_EQ(bridge::pluginClassOf(traits, l), "lv2:DelayPlugin");
+    traits.moduleClass = ModuleClass::Undeclared;
+    EXPECT_THROW(bridge::pluginClassOf(traits, l), host::Error);
 }
 
-// A delay time counted in seconds, milliseconds or samples as a Time Mode list says: one
-// control for the longest delay of every mode, 174 s at the bridge's top rate in samples, on a
-// logarithmic scale that the description starts above 0; 0 itself still counts. Without such
-// a list the pin's range stays.
+// Every pin must declare a role its kind can take; one main input at most.
+TEST(PortRule, APinWithoutAFittingRoleIsRefused) {
+    const host::PinInfo out = pin(0, "Out", SE_DIR_OUT, SE_DT_FSAMPLE, output());
+    const struct {
+        host::PinInfo pin;
+        const char* why;
+    } cases[] = {
+        {pin(1, "Gain", SE_DIR_IN, SE_DT_FSAMPLE, PinTraits{}), "declares no role"},
+        {pin(1, "Mode", SE_DIR_IN, SE_DT_LIST, sideChain(), "0", "A,B"), "a list as a signal"},
+        {pin(1, "Link", SE_DIR_OUT, SE_DT_LINK, output()), "a link as an audio output"},
+        {pin(1, "Gain", SE_DIR_OUT, SE_DT_FSAMPLE, setting(PinUnit::Volt)), "an output as a setting"},
+    };
+    for (const auto& c : cases) EXPECT_THROW(bridge::layoutOf({out, c.pin}), host::Error) << c.why;
+    EXPECT_THROW(bridge::layoutOf({out, pin(1, "A", SE_DIR_IN, SE_DT_FSAMPLE, mainInput()),
+                                   pin(2, "B", SE_DIR_IN, SE_DT_FSAMPLE, mainInput())}),
+                 host::Error);
+}
+
+// A delay time counted in seconds, milliseconds or samples as a mode list says: one control
+// for the longest delay of every mode, 174 s at the bridge's top rate in samples, on a
+// logarithmic scale that the description starts above 0; 0 itself still counts. A time
+// declared without it keeps the pin's range.
 TEST(PortRule, ADelayTimeCountedInSamplesTooReachesTheLongestDelay) {
-    const host::PinInfo time = pin(0, "Delay_Time", SE_DIR_IN, SE_DT_FSAMPLE, "1.000", "174,0,174,0");
-    const host::PinInfo out = pin(1, "Dly_Out", SE_DIR_OUT, SE_DT_FSAMPLE);
-    const host::PinInfo modes = pin(2, "Time Mode", SE_DIR_IN, SE_DT_LIST, "0", "Time(s),Time(ms),Samples");
+    const host::PinInfo time =
+        pin(0, "Delay_Time", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::None, kTimeInEveryMode), "1.000", "174,0,174,0");
+    const host::PinInfo plainTime = pin(0, "Delay_Time", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::None), "1.000", "174,0,174,0");
+    const host::PinInfo out = pin(1, "Dly_Out", SE_DIR_OUT, SE_DT_FSAMPLE, output());
+    const host::PinInfo modes =
+        pin(2, "Time Mode", SE_DIR_IN, SE_DT_LIST, listSetting(), "0", "Time(s),Time(ms),Samples");
     const bridge::Port wide = bridge::layoutOf({time, out, modes}).ports[0];
     EXPECT_EQ(wide.maximum, 174.0 * host::kHighestSampleRate);
     EXPECT_EQ(wide.minimum, 0.0);
     EXPECT_EQ(wide.logarithmicFrom, 0.001);
-    const bridge::Port plain = bridge::layoutOf({time, out}).ports[0];
+    const bridge::Port plain = bridge::layoutOf({plainTime, out, modes}).ports[0];
     EXPECT_EQ(plain.maximum, 174.0);
     EXPECT_FALSE(plain.logarithmicFrom);
 
@@ -91,6 +125,7 @@ TEST(PortRule, ADelayTimeCountedInSamplesTooReachesTheLongestDelay) {
     d.deliverable = "delay";
     d.identity.id1 = "Delay";
     d.identity.about = "Ver:1.00";
+    d.traits.moduleClass = ModuleClass::Delay;
     d.pins = {time, out, modes};
     d.layout = bridge::layoutOf(d.pins);
     const std::string ttl = bridge::pluginTurtle(d);
@@ -101,30 +136,28 @@ TEST(PortRule, ADelayTimeCountedInSamplesTooReachesTheLongestDelay) {
 }
 
 TEST(PortRule, TwoPinsOneSymbolIsRefused) {
-    const std::vector<host::PinInfo> pins = {pin(0, "Gain", SE_DIR_IN, SE_DT_FSAMPLE),
-                                             pin(1, "Gain Mod", SE_DIR_IN, SE_DT_LIST, "0", "A")};
+    const std::vector<host::PinInfo> pins = {pin(0, "Gain", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt)),
+                                             pin(1, "Gain Mod", SE_DIR_IN, SE_DT_LIST, listSetting(), "0", "A")};
     EXPECT_THROW(bridge::layoutOf(pins), host::Error);  // "gain_mod" twice
 }
 
-// An oscillator (no main input, a "Pitch" setting) is an instrument: the keyboard's ports come
-// after the pins' ports, its Active is the bypass switch; with a main input the same pins make
-// an effect, whose Active is no bypass.
+// A setting declared the keyboard's pitch makes an instrument: the keyboard's ports come after
+// the pins' ports; what each pin declares becomes what hosts show.
 TEST(PortRule, InstrumentsAndWhatHostsShow) {
     const std::vector<host::PinInfo> pins = {
-        pin(0, "Root Pitch", SE_DIR_IN, SE_DT_FSAMPLE, "5"),
-        pin(1, "Pitch Ref", SE_DIR_IN, SE_DT_FSAMPLE, "5"),                  // not the first: no note
-        pin(2, "Out", SE_DIR_OUT, SE_DT_FSAMPLE),
-        pin(3, "Pitch Mode", SE_DIR_IN, SE_DT_LIST, "0", "Oct,Khz,Hz"),
-        pin(4, "Active", SE_DIR_IN, SE_DT_LIST, "0", "On=1,Off=0"),           // a switch in any order and case
-        pin(5, "Tone 1", SE_DIR_IN, SE_DT_FSAMPLE),
-        pin(6, "Tone 2", SE_DIR_IN, SE_DT_FSAMPLE),
-        pin(7, "Hold", SE_DIR_IN, SE_DT_LIST, "0", "OFF,ON,AUTO"),            // three entries: no switch
-        pin(8, "Limit (Hz)", SE_DIR_IN, SE_DT_FSAMPLE, "100", "100,10,22050,10"),
-        pin(9, "Fade Time(s)", SE_DIR_IN, SE_DT_FSAMPLE),
-        pin(10, "Wet: 10=100%", SE_DIR_IN, SE_DT_FSAMPLE),
-        pin(11, "Step Time", SE_DIR_IN, SE_DT_FSAMPLE),                        // its unit follows a mode
-        pin(12, "Midi_to_CV:Retrigger", SE_DIR_IN, SE_DT_LIST, "0", "OFF,ON"),
-        pin(13, "Shape 3", SE_DIR_IN, SE_DT_FSAMPLE),                          // one number alone: no group
+        pin(0, "Root Pitch", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt, kKeyboardPitch), "5"),
+        pin(1, "Pitch Ref", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt), "5"),
+        pin(2, "Out", SE_DIR_OUT, SE_DT_FSAMPLE, output("Wave 1")),
+        pin(3, "Pitch Mode", SE_DIR_IN, SE_DT_LIST, listSetting(kKeyboardPitchMode), "0", "Oct,Khz,Hz"),
+        pin(4, "Active", SE_DIR_IN, SE_DT_LIST, listSetting(kBypass), "0", "On=1,Off=0"),  // a switch in any order and case
+        pin(5, "Tone 1", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt, 0, "Wave 2")),
+        pin(6, "Tone 2", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt, 0, "Wave 1")),
+        pin(7, "Hold", SE_DIR_IN, SE_DT_LIST, listSetting(), "0", "OFF,ON,AUTO"),  // three entries: no switch
+        pin(8, "Limit", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Hertz), "100", "100,10,22050,10"),
+        pin(9, "Fade", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Second)),
+        pin(10, "Wet", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::TensOfPercent)),
+        pin(11, "Step Time", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::None)),
+        pin(12, "Retrigger", SE_DIR_IN, SE_DT_LIST, listSetting(kWiredOnly), "0", "OFF,ON"),
     };
     const bridge::Layout l = bridge::layoutOf(pins);
     auto port = [&](const std::string& symbol) -> const bridge::Port& {
@@ -139,45 +172,40 @@ TEST(PortRule, InstrumentsAndWhatHostsShow) {
     for (size_t k = l.ports.size() - 4; k < l.ports.size(); ++k) tail.push_back(l.ports[k].symbol);
     EXPECT_EQ(tail, (std::vector<std::string>{"midi_in", "gate", "bend_range", "midi_channel"}));
     EXPECT_EQ(port("midi_in").type, bridge::PortType::MidiIn);
-    EXPECT_EQ(bridge::pluginClassOf(pins, l), "lv2:InstrumentPlugin");
+    host::ModuleTraits oscillator;
+    oscillator.moduleClass = ModuleClass::Oscillator;
+    EXPECT_EQ(bridge::pluginClassOf(oscillator, l), "lv2:InstrumentPlugin");
     EXPECT_TRUE(port("active").toggled && port("active").enables);
     EXPECT_TRUE(port("gate").toggled && !port("gate").enables);
     EXPECT_FALSE(port("hold").toggled);
-    EXPECT_TRUE(port("midi_to_cv_retrigger").notOnGUI && !port("active").notOnGUI);
+    EXPECT_TRUE(port("retrigger").notOnGUI && !port("active").notOnGUI);
     EXPECT_EQ(port("root_pitch").unit, bridge::Unit::Volt);
-    EXPECT_EQ(port("limit_hz").unit, bridge::Unit::Hertz);
-    EXPECT_EQ(port("fade_time_s").unit, bridge::Unit::Second);
-    EXPECT_EQ(port("wet_10_100").unit, bridge::Unit::TensOfPercent);
+    EXPECT_EQ(port("limit").unit, bridge::Unit::Hertz);
+    EXPECT_EQ(port("fade").unit, bridge::Unit::Second);
+    EXPECT_EQ(port("wet").unit, bridge::Unit::TensOfPercent);
     EXPECT_EQ(port("step_time").unit, bridge::Unit::None);
     EXPECT_EQ(port("pitch_mode").unit, bridge::Unit::None);
     EXPECT_EQ(port("bend_range").unit, bridge::Unit::Semitone);
-    ASSERT_EQ(l.groups.size(), 1u);
-    EXPECT_EQ(l.groups[0].label, "Tones");
-    EXPECT_EQ(port("tone_2").group, 0);
-    EXPECT_EQ(port("tone_2_mod").group, 0);
-    EXPECT_EQ(port("shape_3").group, -1);
-
-    std::vector<host::PinInfo> effect = pins;
-    effect.push_back(pin(14, "In", SE_DIR_IN, SE_DT_FSAMPLE));
-    const bridge::Layout e = bridge::layoutOf(effect);
-    EXPECT_FALSE(e.instrument.present());
-    EXPECT_EQ(e.ports.size(), l.ports.size() - 4 + 1);
-    EXPECT_FALSE(e.ports[static_cast<size_t>(e.inputs[3].control)].enables);  // Active
-}
-
-// Several numbered bases: the pins of one number form the wave's group.
-TEST(PortRule, WavesGroupByNumber) {
-    const std::vector<host::PinInfo> pins = {
-        pin(0, "Out 1", SE_DIR_OUT, SE_DT_FSAMPLE), pin(1, "Out 2", SE_DIR_OUT, SE_DT_FSAMPLE),
-        pin(2, "Level 1", SE_DIR_IN, SE_DT_FSAMPLE), pin(3, "Level 2", SE_DIR_IN, SE_DT_FSAMPLE),
-        pin(4, "Waveform 2", SE_DIR_IN, SE_DT_LIST, "0", "Sine,Saw")};
-    const bridge::Layout l = bridge::layoutOf(pins);
+    // Groups are numbered as they first appear; a "_mod" port is in its control's.
     ASSERT_EQ(l.groups.size(), 2u);
+    EXPECT_EQ(l.groups[0].label, "Wave 1");
     EXPECT_EQ(l.groups[0].symbol, "wave_1");
-    EXPECT_EQ(l.groups[1].label, "Wave 2");
-    std::vector<int> groups;
-    for (const bridge::Port& p : l.ports) groups.push_back(p.group);
-    EXPECT_EQ(groups, (std::vector<int>{0, 1, 0, 0, 1, 1, 1}));  // a lone "Waveform 2" joins its wave
+    EXPECT_EQ(port("out").group, 0);
+    EXPECT_EQ(port("tone_1").group, 1);
+    EXPECT_EQ(port("tone_2_mod").group, 0);
+    EXPECT_EQ(port("hold").group, -1);
+
+    // Without the keyboard's pitch the same pins make no instrument.
+    std::vector<host::PinInfo> plain = pins;
+    plain[0].traitFlags = 0;
+    plain[4].traitFlags = 0;
+    const bridge::Layout e = bridge::layoutOf(plain);
+    EXPECT_FALSE(e.instrument.present());
+    EXPECT_EQ(e.ports.size(), l.ports.size() - 4);
+    EXPECT_EQ(bridge::pluginClassOf(oscillator, e), "lv2:OscillatorPlugin");
+    // A bypass must be a switch.
+    plain[7].traitFlags = kBypass;
+    EXPECT_THROW(bridge::layoutOf(plain), host::Error);
 }
 
 TEST(Description, VersionsAndTexts) {

@@ -50,20 +50,20 @@ int main(int argc, char** argv) {
     const int threads = argc > 2 ? std::atoi(argv[2]) : 4;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 6;
     const auto pins = validate::pinTable(lib);
-    const validate::ModuleRules& rules = validate::rulesFor(lib->identity());
+    const validate::ModuleRules rules = validate::rulesFor(lib);
 
     // Random automation at 44.1 kHz on even threads, 96 kHz on odd ones: an instance reads the
-    // tables of its own rate, whatever rate another instance opened at since. Inputs that rewrite the shared tables at a status change
-    // (by design, for every instance) stay at their defaults throughout; inputs that drive
-    // library-wide state while rendering, or sound different beside other live instances, are
-    // driven in every other round, which is then not compared.
+    // tables of its own rate, whatever rate another instance opened at since. Inputs whose
+    // status change switches what every instance reads (by design) stay at their defaults
+    // throughout; inputs that drive library-wide state while rendering, or sound different
+    // beside other live instances, are driven in every other round, which is then not compared.
     std::vector<std::vector<Job>> jobs(static_cast<size_t>(threads));
     for (int t = 0; t < threads; ++t)
         for (int r = 0; r < rounds; ++r) {
             validate::Rng rng(0x7E4EADull * static_cast<uint64_t>(t + 1) + static_cast<uint64_t>(r));
             validate::Scenario s = validate::randomScenario(pins, rng, 0.5, 3000);
             s.sampleRate = t % 2 == 0 ? 44100.0f : 96000.0f;
-            s = validate::withoutDrives(std::move(s), pins, rules.tableRewritingPins);
+            s = validate::withoutDrives(std::move(s), pins, rules.libraryWideStatusPins);
             const bool compared = r % 2 == 0 || (rules.libraryWideInputs.empty() && rules.liveInstanceInputs.empty());
             if (compared) {
                 s = validate::withoutDrives(std::move(s), pins, rules.libraryWideInputs);

@@ -102,6 +102,7 @@ const FaultCase kFaultCases[] = {
     FaultCase{"nan_from_finite", "automation:", "In: @0", 120},
     FaultCase{"overrun", "bounds:", "process(", 120},
     FaultCase{"pin_gap", "exports: pin declaration", "index 4", 120},
+    FaultCase{"no_role", "exports: pin traits", "pin 1 (Gain) declares no role", 120},
     FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
     FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
     FaultCase{"clock_noise", "determinism:", "differ", 120},

@@ -34,7 +34,8 @@ enum Fault {
     kLockInStatus = 12,    // takes a mutex when Gain's status changes
     kSyscallInProcess = 13,  // yields the processor in every process call
     kDenormalTail = 14,    // once In falls to 0 the output halves every sample, unflushed
-    kRace = 15             // counts its process calls in one unguarded process-wide counter
+    kRace = 15,            // counts its process calls in one unguarded process-wide counter
+    kNoRole = 16           // declares no role for Gain
 };
 
 // Where the scratch buffer's address escapes to, so that the compiler keeps the allocation.
@@ -66,6 +67,22 @@ public:
         case 4: if (FAULT == kPinGap) { frame::audioIn(p, &in, "Ghost", "0"); return true; } return false;
         default: return false;
         }
+    }
+
+    bool getPinTraits(int32_t index, frame::PinTraits* t) override {
+        switch (index) {
+        case 0: *t = frame::mainInput(); return true;
+        case 1: if (FAULT != kNoRole) *t = frame::listSetting(); return true;
+        case 2: *t = frame::output(); return true;
+        case 3: if (FAULT == kBadLink) { *t = frame::noPort(); return true; } return false;
+        case 4: if (FAULT == kPinGap) { *t = frame::setting(frame::PinUnit::Volt); return true; } return false;
+        default: return false;
+        }
+    }
+
+    bool getModuleTraits(frame::ModuleTraits* t) override {
+        t->moduleClass = int32_t(frame::ModuleClass::Amplifier);
+        return true;
     }
 
     void onInputStatusChange(SEPin* pin) override {

@@ -1,0 +1,101 @@
+// What hosts and checks must know of a module beyond its pin table, declared by the module
+// next to its pins and read by our own hosts (the LV2 describer and bridge, the validator):
+// each pin's role in a plug-in, its unit and group, the pins whose status change allocates or
+// reaches state the whole library shares, and the module's class. Nothing here is guessed from
+// names: a module that declares no role for a pin fails its tests.
+//
+// Our hosts ask through the dispatcher, as they ask for pin properties: opcode
+// kTraitsOpcode with `index` a pin (or kModuleTraitsIndex for the module's own traits) and
+// `pointer` a record the host cleared (PinTraits or ModuleTraits); the module answers 1 when it
+// filled it. The host's own opcodes are 0 to 13 and it sends no other, so the real host never
+// asks; a module that declares nothing answers 0, as to any opcode it does not know. Texts are
+// the library's constants: they live as long as it stays loaded.
+#ifndef FRAME_MODULE_TRAITS_H
+#define FRAME_MODULE_TRAITS_H
+
+#include <cstdint>
+
+namespace frame {
+
+// "ZR" in ASCII: far from the host's 0 to 13.
+inline constexpr int32_t kTraitsOpcode = 0x5A52;
+inline constexpr int32_t kModuleTraitsIndex = -1;
+
+// What a pin becomes in a plug-in. 0 is what a cleared record holds: undeclared.
+enum class PinRole : int32_t {
+    Undeclared = 0,
+    MainInput,  // the signal a track feeds in: an audio input port, always streaming
+    SideChain,  // another signal (a sync, a gate): a side-chain audio input port, streaming
+    Setting,    // a control a musician turns; an audio pin's setting also gets a modulation port
+    Output,     // an audio output port
+    None,       // no port: a link, a parameter the host keeps, an output that is no audio
+};
+
+// The unit a setting's control shows; lists have none.
+enum class PinUnit : int32_t {
+    None = 0,  // also a time whose unit follows a mode list (big_delay's Delay_Time)
+    Volt,      // the panel's volts (10 x the sample value)
+    Hertz,
+    Second,
+    TensOfPercent,  // 10 is 100 %
+};
+
+// What hosts and checks must do about a pin, as bits.
+enum PinFlag : int32_t {
+    kBypass = 1 << 0,              // a host's bypass switch turns it off (an instrument's Active)
+    kWiredOnly = 1 << 1,           // meant to be wired (from a MIDI-to-CV module): kept off generic panels
+    kAllocatingStatus = 1 << 2,    // its status change obtains or gives back memory: a worker thread's job
+    kLibraryWideStatus = 1 << 3,   // its status change switches state every instance reads
+    kLibraryWideDrive = 1 << 4,    // drives state every instance of the library advances while rendering
+    kLiveInstanceChoice = 1 << 5,  // some of its choices sound different with other instances alive
+    kKeyboardPitch = 1 << 6,       // the setting a keyboard's note transposes
+    kKeyboardPitchMode = 1 << 7,   // the list saying how that pitch counts (Oct, Khz, Hz)
+    kTimeInEveryMode = 1 << 8,     // a time a mode list may count in seconds, milliseconds or samples
+};
+
+struct PinTraits {
+    int32_t role;   // PinRole
+    int32_t unit;   // PinUnit
+    int32_t flags;  // PinFlag bits
+    const char* group;    // the group a host shows it in ("Wave 1"), or null
+    const char* reaches;  // with kAllocatingStatus or a library-wide flag: what it reaches
+};
+
+enum class ModuleClass : int32_t {
+    Undeclared = 0,
+    Oscillator,  // an instrument when a setting carries kKeyboardPitch
+    Delay,
+    Amplifier,
+    Utility,  // a plain plug-in, or none (a module with no audio output)
+};
+
+struct ModuleTraits {
+    int32_t moduleClass;  // ModuleClass
+    // Renders whose outputs must hold no denormal sample, because a feedback path of the module
+    // flushes them: a null-terminated list of cases, each "PIN=VALUE;PIN=VALUE;..." setting the
+    // named inputs (VALUE the sample value or list value the host drives the pin with, or
+    // "V~A@W" for the sine V + A sin(W n) at sample n) while a burst of noise rings through
+    // the main input. Null when the module has no such path.
+    const char* const* flushedTails;
+    const char* flushedBy;  // what flushes them
+};
+
+// Shorthands for a pin table's traits.
+constexpr PinTraits mainInput() { return {int32_t(PinRole::MainInput), 0, 0, nullptr, nullptr}; }
+constexpr PinTraits sideChain(int32_t flags = 0) { return {int32_t(PinRole::SideChain), 0, flags, nullptr, nullptr}; }
+constexpr PinTraits output(const char* group = nullptr) {
+    return {int32_t(PinRole::Output), 0, 0, group, nullptr};
+}
+constexpr PinTraits noPort() { return {int32_t(PinRole::None), 0, 0, nullptr, nullptr}; }
+constexpr PinTraits setting(PinUnit unit, int32_t flags = 0, const char* group = nullptr,
+                            const char* reaches = nullptr) {
+    return {int32_t(PinRole::Setting), int32_t(unit), flags, group, reaches};
+}
+// A list setting (no unit).
+constexpr PinTraits listSetting(int32_t flags = 0, const char* group = nullptr, const char* reaches = nullptr) {
+    return setting(PinUnit::None, flags, group, reaches);
+}
+
+}  // namespace frame
+
+#endif
