@@ -5,6 +5,7 @@ source. Exits 1 naming each include or build line that breaks it.
 
 usage: include_rules.py SOURCE_DIR
 """
+import os
 import re
 import subprocess
 import sys
@@ -76,13 +77,27 @@ KNOWN = [
 ]
 
 
+def tracked(root, patterns, suffixes):
+    """The files git tracks, or, outside a git checkout, every such file but the build folders'."""
+    try:
+        return subprocess.check_output(["git", "-C", root, "ls-files", *patterns], text=True,
+                                       stderr=subprocess.DEVNULL).split()
+    except (subprocess.CalledProcessError, FileNotFoundError):
+        found = []
+        for folder, dirs, files in os.walk(root):
+            dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+            rel = os.path.relpath(folder, root)
+            found += [os.path.normpath(os.path.join(rel, f)) for f in files if f.endswith(suffixes)]
+        return sorted(found)
+
+
 def main():
     for source, target, expected in KNOWN:
         if allowed(source, target) != expected:
             print(f"the rule is wrong: {source} including {target} should be {'allowed' if expected else 'refused'}")
             return 1
     root = sys.argv[1]
-    files = subprocess.check_output(["git", "-C", root, "ls-files", "*.h", "*.cpp", "*.c"], text=True).split()
+    files = tracked(root, ["*.h", "*.cpp", "*.c"], (".h", ".cpp", ".c"))
     broken = []
     for f in files:
         with open(f"{root}/{f}", errors="replace") as text:
@@ -90,7 +105,7 @@ def main():
                 m = re.match(r'\s*#\s*include\s+"([^"]+/[^"]+)"', line)
                 if m and not allowed(f, m.group(1)):
                     broken.append(f"{f}:{n}: includes {m.group(1)}")
-    builds = subprocess.check_output(["git", "-C", root, "ls-files", "*CMakeLists.txt", "*.cmake"], text=True).split()
+    builds = tracked(root, ["*CMakeLists.txt", "*.cmake"], ("CMakeLists.txt", ".cmake"))
     for f in builds:
         if f.startswith("modules/"):
             continue
