@@ -11,6 +11,7 @@
 #include "modules/audio_osc_a/row_limit.h"
 #include "modules/audio_osc_a/table_lookup.h"
 #include "pitch/pitch_tables.h"
+#include "dsp/magnitude.h"
 #include "dsp/whole_numbers.h"
 
 namespace osc_a {
@@ -23,7 +24,7 @@ namespace {
 // conversion.
 double wrapPhase(double phi) {
     constexpr double kIntegral = 4503599627370496.0;  // 2^52
-    if (!(std::fabs(phi) < kIntegral)) return 0.0;
+    if (!(dsp::magnitude(phi) < kIntegral)) return 0.0;
     return phi - dsp::floorWhole(phi);
 }
 
