@@ -83,7 +83,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     float* const dst = out + o;
 
     // Removed harmonics get level 0, or in per-sample loops the zero buffer as their source.
-    double level[kHarmonics];
+    alignas(16) double level[kHarmonics];
     const float* levelSource[kHarmonics];
     for (int32_t h = 0; h < kHarmonics; ++h) {
         const bool kept = h < setup.keptHarmonics;
@@ -105,10 +105,12 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     // sums the harmonics. The second has no dependency from sample to sample, so its
     // recurrences overlap (and vectorise) instead of queueing behind each other; every value
     // is computed by the same expressions as in a single pass.
+    // Aligned to 16 bytes, as the vectorised passes read them: the 32-bit Windows stack keeps
+    // only 4 (cmake/Deliverable.cmake), where a double may straddle two cache lines.
     constexpr int32_t kChunk = 64;
-    double phaseAt[kChunk];
-    double sineAt[kChunk];
-    double cosineAt[kChunk];
+    alignas(16) double phaseAt[kChunk];
+    alignas(16) double sineAt[kChunk];
+    alignas(16) double cosineAt[kChunk];
     double phi = phase;  // not wrapped inside the call; only the table index is masked
     for (int32_t first = 0; first < n; first += kChunk) {
         const int32_t count = std::min(kChunk, n - first);
