@@ -18,6 +18,12 @@ function(zr_add_deliverable name)
     RUNTIME_OUTPUT_DIRECTORY ${ZR_LIB_DIR})
   if(WIN32)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      # The 32-bit Windows stack is 4-byte aligned (the host calls so) and every function that
+      # needs more realigns its own frame; keeping 16 bytes for callees besides made each
+      # process function realign, which costs its frame pointer, a general register of seven.
+      target_compile_options(${name} PRIVATE -mpreferred-stack-boundary=2)
+    endif()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Fill and copy loops stay loops rather than becoming memset and memmove calls: a block is

@@ -9,4 +9,14 @@
 #include <emmintrin.h>
 #endif
 
+// 32-bit x86 code has eight vector registers (x86-64 sixteen): loops shaped to keep their
+// running values in registers there test this.
+namespace dsp {
+#if defined(__i386__)
+inline constexpr bool kFewVectorRegisters = true;
+#else
+inline constexpr bool kFewVectorRegisters = false;
+#endif
+}  // namespace dsp
+
 #endif

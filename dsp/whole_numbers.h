@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "dsp/magnitude.h"
+
 namespace dsp {
 
 // Adding and taking away 2^52 (with x's sign) rounds any |x| < 2^52 to the nearest whole
@@ -15,7 +17,7 @@ namespace dsp {
 // whole already; a NaN stays NaN and an infinity stays infinite.
 inline double nearestWhole(double x) {
     constexpr double kWhole = 4503599627370496.0;  // 2^52
-    if (!(std::fabs(x) < kWhole)) return x;
+    if (!(magnitude(x) < kWhole)) return x;
     const double magic = x < 0.0 ? -kWhole : kWhole;
     const double nearest = (x + magic) - magic;
     // -0.4 rounds to -0.0 as nearbyint gives it; the sum alone would give +0.0.

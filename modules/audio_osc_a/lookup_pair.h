@@ -30,10 +30,13 @@ inline PairPoint locate(Pair phaseCycles) {
     const __m128i truncated = _mm_cvttpd_epi32(z);  // two 32-bit integers in the low half
     const __m128d t = _mm_cvtepi32_pd(truncated);
     const __m128d below = _mm_cmplt_pd(z, t);
-    const __m128d floorZ = _mm_sub_pd(t, _mm_and_pd(below, _mm_set1_pd(1.0)));
-    // The low words of the two 64-bit masks (-1 or 0) next to each other, then i & 511.
+    // The low words of the two 64-bit masks (-1 or 0) next to each other: i = floor(z).
     const __m128i step = _mm_shuffle_epi32(_mm_castpd_si128(below), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128i j = _mm_and_si128(_mm_add_epi32(truncated, step), _mm_set1_epi32(511));
+    const __m128i i = _mm_add_epi32(truncated, step);
+    // floor(z) as a double from i itself (exact, the same as t - 1 below): no constant 1.0 to
+    // hold in the loops, where the 32-bit build has only eight vector registers.
+    const __m128d floorZ = _mm_cvtepi32_pd(i);
+    const __m128i j = _mm_and_si128(i, _mm_set1_epi32(511));
     return PairPoint{_mm_cvtsi128_si32(j), _mm_cvtsi128_si32(_mm_srli_si128(j, 4)),
                      _mm_sub_pd(z, floorZ)};
 }

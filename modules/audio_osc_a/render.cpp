@@ -11,6 +11,7 @@
 #include "modules/audio_osc_a/row_limit.h"
 #include "modules/audio_osc_a/table_lookup.h"
 #include "pitch/pitch_tables.h"
+#include "dsp/magnitude.h"
 #include "dsp/whole_numbers.h"
 
 namespace osc_a {
@@ -23,7 +24,7 @@ namespace {
 // conversion.
 double wrapPhase(double phi) {
     constexpr double kIntegral = 4503599627370496.0;  // 2^52
-    if (!(std::fabs(phi) < kIntegral)) return 0.0;
+    if (!(dsp::magnitude(phi) < kIntegral)) return 0.0;
     return phi - dsp::floorWhole(phi);
 }
 
@@ -52,12 +53,26 @@ double Module::renderStretch(const float* rowA, const float* rowB, double phi,
     };
     auto x = [&](int32_t s) { return ModStreams ? static_cast<double>(mod[s]) : x0; };
     int32_t s = 0;
-    for (; s + 1 < count; s += 2) {
-        const double phi0 = phi;
-        phi += increment(s);
-        const double phi1 = phi;
-        phi += increment(s + 1);
-        store(out + s, waveSample<M>(rowA, rowB, pairOf(phi0, phi1), pairOf(x(s), x(s + 1))));
+    if constexpr (C == PitchClass::Block && dsp::kFewVectorRegisters) {
+        // A constant increment: the pair's phases stay in one vector from pair to pair (the
+        // same additions in the same order). The 32-bit build otherwise keeps the running
+        // phase on the stack, and its store and reload lengthen the chain of additions that
+        // bounds the loop; with more registers the scalar chain below is the shorter one.
+        const Pair step = pairOf(blockIncrement, blockIncrement);
+        Pair phases = pairOf(phi, phi + blockIncrement);
+        for (; s + 1 < count; s += 2) {
+            store(out + s, waveSample<M>(rowA, rowB, phases, pairOf(x(s), x(s + 1))));
+            phases = dsp::nextPhases(phases, step);
+        }
+        phi = dsp::first(phases);
+    } else {
+        for (; s + 1 < count; s += 2) {
+            const double phi0 = phi;
+            phi += increment(s);
+            const double phi1 = phi;
+            phi += increment(s + 1);
+            store(out + s, waveSample<M>(rowA, rowB, pairOf(phi0, phi1), pairOf(x(s), x(s + 1))));
+        }
     }
     if (s < count) {
         out[s] = static_cast<float>(waveSample<M>(rowA, rowB, phi, x(s)));

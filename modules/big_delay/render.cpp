@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/magnitude.h"
+
 #include "modules/big_delay/big_delay.h"
 
 namespace big_delay {
@@ -19,7 +21,7 @@ void Module::detectSilence(int32_t bufferOffset, int32_t sampleFrames) {
     if (!silenceArmed || bufferOffset != 0) return;
     const double level = inputValue;
     for (int32_t j = 0; j < blockSize; ++j) {
-        if (std::fabs(static_cast<double>(dlyOut[j]) - level) > kSilenceThreshold) {
+        if (dsp::magnitude(static_cast<double>(dlyOut[j]) - level) > kSilenceThreshold) {
             silenceCountdown = silenceReload;
             return;
         }

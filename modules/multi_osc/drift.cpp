@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/magnitude.h"
+
 namespace multi_osc {
 
 // Lock-free on every target (a lock here would stall the render call that draws).
@@ -71,7 +73,7 @@ float Drift::advance(float depth, int32_t count) {
         // A non-finite depth sample (only from a broken input) draws no target at all.
         const double d = std::isfinite(depth) ? depth : 0.0;
         target = static_cast<float>(1.0 + static_cast<double>(driftRandom()) * d);
-        const double distance = std::fabs(static_cast<double>(target) - current);
+        const double distance = dsp::magnitude(static_cast<double>(target) - current);
         // With no whole block in a period (block size above half the rate at open) the step
         // is the whole distance: the glide jumps to the target instead of dividing by zero
         // (0/0 would make the factor NaN).

@@ -31,10 +31,13 @@ inline uint32_t fixedPlain(const float* table, uint32_t a, uint32_t step, const 
                            float* out, int32_t count) {
     int32_t n = 0;
 #ifdef ZR_SSE2
+    __m128i words = wordPair(a, step);
+    const __m128i pairStep = wordsOf(2 * step);
     for (; n + 1 < count; n += 2) {
-        storePair<Add>(out + n, level + n, readTableFixedPair(table, wordPair(a, step)));
-        a += 2 * step;  // wraps modulo one cycle
+        storePair<Add>(out + n, level + n, readTableFixedPair(table, words));
+        words = _mm_add_epi32(words, pairStep);  // wraps modulo one cycle
     }
+    a = firstWord(words);
 #endif
     for (; n < count; ++n) {
         store<Add>(out, n, readTableFixed(table, a) * level[n]);
@@ -49,11 +52,15 @@ inline uint32_t fixedPulse(const float* table, uint32_t a, uint32_t width, uint3
                            const float* level, float* out, int32_t count) {
     int32_t n = 0;
 #ifdef ZR_SSE2
+    __m128i words = wordPair(a, step);
+    const __m128i pairStep = wordsOf(2 * step);
+    const __m128i shift = wordsOf(width);
     for (; n + 1 < count; n += 2) {
-        const __m128d shifted = readTableFixedPair(table, wordPair(a + width, step));
-        storePair<Add>(out + n, level + n, _mm_sub_pd(shifted, readTableFixedPair(table, wordPair(a, step))));
-        a += 2 * step;
+        const __m128d shifted = readTableFixedPair(table, _mm_add_epi32(words, shift));
+        storePair<Add>(out + n, level + n, _mm_sub_pd(shifted, readTableFixedPair(table, words)));
+        words = _mm_add_epi32(words, pairStep);
     }
+    a = firstWord(words);
 #endif
     for (; n < count; ++n) {
         store<Add>(out, n, (readTableFixed(table, a + width) - readTableFixed(table, a)) * level[n]);

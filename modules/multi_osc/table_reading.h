@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "dsp/floor_split.h"
+#include "dsp/magnitude.h"
 #include "dsp/whole_numbers.h"
 
 namespace multi_osc {
@@ -40,7 +41,7 @@ inline double readTableFixed(const float* table, uint32_t word) {
 // low 32 bits of the rounded product r (|r| < 2^63) are r less its whole multiples of 2^32,
 // all exact in double, so no 64-bit conversion is needed (the 32-bit build has none).
 inline uint32_t phaseWord(double v) {
-    if (!(std::fabs(v) < 2147483648.0)) v = std::isfinite(v) ? v - dsp::floorWhole(v) : 0.0;
+    if (!(dsp::magnitude(v) < 2147483648.0)) v = std::isfinite(v) ? v - dsp::floorWhole(v) : 0.0;
     const double r = dsp::nearestWhole(v * 4294967296.0);
     const double low = r - dsp::floorWhole(r * 0x1p-32) * 4294967296.0;  // [0, 2^32)
     return static_cast<uint32_t>(static_cast<int32_t>(low - 2147483648.0)) + 0x80000000u;

@@ -34,6 +34,15 @@ inline __m128i wordPair(uint32_t a, uint32_t step) {
     return _mm_set_epi32(0, 0, static_cast<int32_t>(a + step), static_cast<int32_t>(a));
 }
 
+// v in the two low lanes: what a loop adds to a word pair (a vector add wraps modulo 2^32 per
+// lane, as the word does). The loops keep their words in a vector register so: the 32-bit
+// build, with six general registers free in a loop, would otherwise keep the step and the
+// loop's bounds on the stack.
+inline __m128i wordsOf(uint32_t v) { return wordPair(v, 0); }
+
+// The earlier sample's word of a pair.
+inline uint32_t firstWord(__m128i words) { return static_cast<uint32_t>(_mm_cvtsi128_si32(words)); }
+
 // out[0], out[1] = value x level rounded to float, replacing them or added to them (Add: the
 // sum formed in double and rounded once, as the one-sample store does).
 template <bool Add>

@@ -5,6 +5,7 @@
 #include "modules/spectral_osc8/spectral_osc8.h"
 #include "modules/spectral_osc8/spectral_tables.h"
 #include "dsp/floor_split.h"
+#include "dsp/simd.h"
 #include "pitch/pitch_tables.h"
 #include "dsp/whole_numbers.h"
 
@@ -17,6 +18,31 @@ namespace {
 // multiples of N, so a clamped position reads entry 0 (NaN goes to the lower end). Two
 // min/max instructions per sample.
 constexpr double kPositionLimit = 4503599627370496.0;  // 2^52
+
+// The phase after a sample at phi: the increment of the sample moves the phase to the next.
+template <PitchRead P>
+inline double nextPhase(double phi, double callIncrement, const pitch::RateTables& tables,
+                        float pitchSample, double factor) {
+    if constexpr (P == PitchRead::PerCall) return phi + callIncrement;
+    if constexpr (P == PitchRead::Oct) return phi + pitch::octaveIncrement<pitch::Rounding::Floor>(tables, pitchSample);
+    if constexpr (P == PitchRead::Linear) return phi + static_cast<double>(pitchSample) * factor;
+}
+
+// The phases of `count` samples from phi into phaseAt; returns the phase after them. The
+// 32-bit build runs the phase so, in a loop of its own and not inlined: in the render loop the
+// running phase shares the eight vector registers with every value of the table reads, and
+// went to the stack (a store and a reload on the chain of additions); here it has a register.
+// The 64-bit build, with sixteen, keeps the phase in the render loop, which is quicker there.
+template <PitchRead P>
+[[gnu::noinline]] double runPhases(double phi, double callIncrement, const pitch::RateTables& tables,
+                                   const float* pitchSamples, double factor, double* phaseAt,
+                                   int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        phaseAt[i] = phi;
+        phi = nextPhase<P>(phi, callIncrement, tables, pitchSamples[i], factor);
+    }
+    return phi;
+}
 }  // namespace
 
 Module::CallSetup Module::prepare(int32_t o) const {
@@ -57,7 +83,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     float* const dst = out + o;
 
     // Removed harmonics get level 0, or in per-sample loops the zero buffer as their source.
-    double level[kHarmonics];
+    alignas(16) double level[kHarmonics];
     const float* levelSource[kHarmonics];
     for (int32_t h = 0; h < kHarmonics; ++h) {
         const bool kept = h < setup.keptHarmonics;
@@ -74,19 +100,26 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
     const double factor = linearFactor;
     const double callIncrement = setup.increment;
 
-    // Two passes per chunk of samples: the first runs the phase and reads the tables, the
-    // second builds and sums the harmonics. The second has no dependency from sample to
-    // sample, so its recurrences overlap (and vectorise) instead of queueing behind each
-    // other; every value is computed by the same expressions as in a single pass.
+    // Two passes per chunk of samples (three in the 32-bit build, whose first runs the phase
+    // alone: runPhases): the first runs the phase and reads the tables, the second builds and
+    // sums the harmonics. The second has no dependency from sample to sample, so its
+    // recurrences overlap (and vectorise) instead of queueing behind each other; every value
+    // is computed by the same expressions as in a single pass.
+    // Aligned to 16 bytes, as the vectorised passes read them: the 32-bit Windows stack keeps
+    // only 4 (cmake/Deliverable.cmake), where a double may straddle two cache lines.
     constexpr int32_t kChunk = 64;
-    double sineAt[kChunk];
-    double cosineAt[kChunk];
+    alignas(16) double phaseAt[kChunk];
+    alignas(16) double sineAt[kChunk];
+    alignas(16) double cosineAt[kChunk];
     double phi = phase;  // not wrapped inside the call; only the table index is masked
     for (int32_t first = 0; first < n; first += kChunk) {
         const int32_t count = std::min(kChunk, n - first);
+        if constexpr (dsp::kFewVectorRegisters)
+            phi = runPhases<P>(phi, callIncrement, *pitchTables, pitch + first, factor, phaseAt, count);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t at = first + i;
-            const double x = (phi + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
+            const double phiAt = dsp::kFewVectorRegisters ? phaseAt[i] : phi;
+            const double x = (phiAt + (PhasePerSample ? static_cast<double>(phaseMod[at]) : offset)) * size;
             const dsp::FloorSplit<int64_t> pos = dsp::floorSplit64(x, -kPositionLimit, kPositionLimit);
             const double f = pos.fraction;
             const int64_t j = pos.index & mask;
@@ -94,10 +127,7 @@ void Module::renderSamples(const CallSetup& setup, int32_t o, int32_t n) {
             const double c0 = cosine[j];
             sineAt[i] = s0 + f * (sine[j + 1] - s0);
             cosineAt[i] = c0 + f * (cosine[j + 1] - c0);
-            // The increment of sample i moves the phase to sample i + 1.
-            if constexpr (P == PitchRead::PerCall) phi += callIncrement;
-            if constexpr (P == PitchRead::Oct) phi += pitch::octaveIncrement<pitch::Rounding::Floor>(*pitchTables, pitch[at]);
-            if constexpr (P == PitchRead::Linear) phi += static_cast<double>(pitch[at]) * factor;
+            if constexpr (!dsp::kFewVectorRegisters) phi = nextPhase<P>(phi, callIncrement, *pitchTables, pitch[at], factor);
         }
         for (int32_t i = 0; i < count; ++i) {
             const int32_t at = first + i;
