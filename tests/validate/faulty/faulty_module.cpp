@@ -1,6 +1,7 @@
 // A small module with one deliberate fault, chosen by FAULT at compile time, to show that the
 // validator catches it. FAULT 0 is the sound module the faults depart from: Out = In x Gain,
 // status 1 while In is static, the sleep countdown as every module has it.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,22 @@ enum Fault {
 float* volatile scratchSink = nullptr;
 std::mutex statusMutex;
 int processCalls = 0;  // the counter kRace writes from every instance's render
+
+// kRace's first writes wait, once per process, until two renders are inside the module at the
+// same time, so that the two unguarded writes follow each other with nothing ordering them
+// however the threads are scheduled. The meeting uses relaxed atomics only, which order
+// nothing for the race detector; it gives up after a few seconds when no second render
+// comes (a render alone).
+std::atomic<int> renderersArrived{0};
+std::atomic<bool> renderersMet{false};
+void meetAnotherRender() {
+    if (renderersMet.load(std::memory_order_relaxed)) return;
+    renderersArrived.fetch_add(1, std::memory_order_relaxed);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (renderersArrived.load(std::memory_order_relaxed) < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    renderersMet.store(true, std::memory_order_relaxed);
+}
 
 class Module : public frame::ModuleFrame {
 public:
@@ -126,7 +143,10 @@ public:
             delete[] scratch;
         }
         if (FAULT == kSyscallInProcess) std::this_thread::yield();
-        if (FAULT == kRace) ++processCalls;
+        if (FAULT == kRace) {
+            meetAnotherRender();
+            ++processCalls;
+        }
         if (armed) countDownToSleep(count);
         if (FAULT == kSleepStreaming && !armed) requestSleep();
     }
