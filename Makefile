@@ -6,6 +6,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 WIN_BUILD  ?= build-win32
+WIN64_BUILD ?= build-win64
 FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
 # Where `make web` puts the playground, and the port `make play` serves it on.
@@ -48,10 +49,14 @@ build-tsan:
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_TSAN=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 
-# The deliverables as 32-bit Windows DLLs (and modhost.exe), cross-compiled with mingw-w64, and
-# the installer packed from them with makensis.
+# The deliverables as 64-bit Windows modules (NAME.sem, and modhost.exe) into $(WIN64_BUILD)
+# and as 32-bit Windows DLLs (and modhost.exe) into $(WIN_BUILD), cross-compiled with
+# mingw-w64, and the installer packed from both with makensis.
 dll:
 	@$(SETUP) wine installer
+	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WIN64_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
@@ -161,4 +166,4 @@ bench-peers:
 	@$(BUILD)/bin/zr_bench_peers
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WIN_BUILD) $(WIN64_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,5 +1,7 @@
 # zr_add_deliverable(NAME SOURCES...): one module library named after its deliverable
-# (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module.
+# (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module. The
+# 64-bit Windows build names it vol_add.sem, the name 64-bit SynthEdit loads, in the build's
+# own folder.
 # In the browser build it is an archive (vol_add.a), which tools/web links into the playground
 # as one object that keeps its symbols to itself.
 function(zr_add_deliverable name)
@@ -18,6 +20,9 @@ function(zr_add_deliverable name)
     RUNTIME_OUTPUT_DIRECTORY ${ZR_LIB_DIR})
   if(WIN32)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set_target_properties(${name} PROPERTIES SUFFIX ".sem" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       # The 32-bit Windows stack is 4-byte aligned (the host calls so) and every function that
       # needs more realigns its own frame; keeping 16 bytes for callees besides made each

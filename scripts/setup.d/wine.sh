@@ -1,6 +1,7 @@
-# make dll, make test-wine: the 32-bit Windows build (mingw-w64) and its checks under Wine,
-# whose scripts Debian's python3 runs.
-packages+=(wine wine32:i386 g++-mingw-w64-i686-posix python3)
+# make dll, make test-wine: the 32-bit and 64-bit Windows builds (mingw-w64) and their checks
+# under Wine (wine32 runs the 32-bit programs, wine64 the 64-bit ones), whose scripts Debian's
+# python3 runs.
+packages+=(wine wine32:i386 wine64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix python3)
 
 # wine32 is an i386 package: the i386 architecture is enabled first (as root); setup.sh runs
 # apt-get update before it installs, so the new architecture's lists come with it.
