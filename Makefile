@@ -124,8 +124,8 @@ test-tsan: build-tsan
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The DLLs' export and import tables, the same patches rendered by the Linux build and by the
-# Windows build under Wine, `modhost.exe validate` on every DLL under Wine, and the installer
-# and its uninstaller run under Wine.
+# Windows builds under Wine, `modhost.exe validate` on every DLL under Wine, both loader tests
+# (tests/abi/, tests/abi_sem/), and the installer and its uninstaller run under Wine.
 test-wine: build dll
 	@cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
