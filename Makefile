@@ -74,13 +74,12 @@ install-lv2: lv2
 	@cp -r $(BUILD)/lv2/zr-modules.lv2 "$(LV2_INSTALL_DIR)/"
 	@echo "installed $(LV2_INSTALL_DIR)/zr-modules.lv2"
 
-# The modules as NAME.sep (the DLLs under the name SynthEdit loads), the installer
-# zr-modules-setup.exe and a short installation text in one folder, $(WIN_BUILD)/dist, and
-# beside it the LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
-dist: dll lv2
-	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
-	@tar -C $(BUILD)/lv2 -czf $(WIN_BUILD)/zr-modules.lv2.tar.gz zr-modules.lv2
-	@echo "$(WIN_BUILD)/zr-modules.lv2.tar.gz"
+# What users download (tools/installer/dist.py): the Windows download in $(WIN_BUILD)/dist
+# (the installer, the stripped modules of both kinds, INSTALL.txt and the module guide) and
+# packed as $(WIN_BUILD)/zr-modules-VERSION-windows.zip, and the LV2 bundle with its own
+# installation text as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
+dist: dll lv2 docs
+	@/usr/bin/python3 tools/installer/dist.py --win-build $(WIN_BUILD) --build $(BUILD)
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz:
