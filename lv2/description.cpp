@@ -43,6 +43,7 @@ std::string unitUri(Unit unit) {
     case Unit::TensOfPercent: return std::string("<") + kTensOfPercentUri + ">";
     case Unit::Hertz: return "units:hz";
     case Unit::Second: return "units:s";
+    case Unit::Ratio: return "units:coef";
     case Unit::Semitone: return "units:semitone12TET";
     case Unit::None: break;
     }
@@ -57,10 +58,12 @@ std::string unitDefinitions(const Layout& layout) {
     if (uses(Unit::Volt))
         t += std::string("\n<") + kVoltUri + ">\n    a units:Unit ;\n    rdfs:label \"volt\" ;\n"
              "    units:symbol \"V\" ;\n    units:render \"%.3f V\" .\n";
-    // 10 is 100 %: a host that converts units shows it in percent.
+    // 10 is 100 %. Hosts print a value through the render alone, which cannot scale it: the
+    // whole tens of percent are scale points ("70 %"), a value between them reads "7.30 of
+    // 10"; a host that converts units shows it in percent.
     if (uses(Unit::TensOfPercent))
-        t += std::string("\n<") + kTensOfPercentUri + ">\n    a units:Unit ;\n    rdfs:label \"tens of percent\" ;\n"
-             "    units:symbol \"x10 %\" ;\n    units:render \"%.2f x10 %%\" ;\n"
+        t += std::string("\n<") + kTensOfPercentUri + ">\n    a units:Unit ;\n    rdfs:label \"tenths of full scale\" ;\n"
+             "    units:symbol \"/10\" ;\n    units:render \"%.2f of 10\" ;\n"
              "    units:conversion [ units:to units:pc ; units:factor 10 ] .\n";
     return t;
 }
@@ -198,6 +201,9 @@ std::string pluginTurtle(const PluginDescription& plugin) {
             t << " ;\n        lv2:minimum " << turtleNumber(p.logarithmicFrom.value_or(p.minimum));
             t << " ;\n        lv2:maximum " << turtleNumber(p.maximum);
             if (p.unit != Unit::None) t << " ;\n        units:unit " << unitUri(p.unit);
+            for (size_t e = 0; e < p.scalePoints.size(); ++e)
+                t << (e == 0 ? " ;\n        lv2:scalePoint " : " ,\n            ") << "[ rdfs:label "
+                  << turtleString(p.scalePoints[e].text) << " ; rdf:value " << turtleNumber(p.scalePoints[e].value) << " ]";
         }
         if (p.group >= 0)
             t << " ;\n        pg:group <" << groupUri(plugin.deliverable, layout.groups[static_cast<size_t>(p.group)]) << ">";

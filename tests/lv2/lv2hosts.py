@@ -12,6 +12,9 @@ PLUGINS = ["vol_add", "audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_o
 INSTRUMENTS = ["audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8"]
 # The ports an instrument adds after its pins' ports: the keyboard's, no pin of the module.
 KEYBOARD_PORTS = ("midi_in", "gate", "bend_range", "midi_channel")
+# The port an effect with wet-only outputs adds last (big_delay): the dry signal's level.
+DRY_LEVEL = "dry_level"
+BRIDGE_PORTS = KEYBOARD_PORTS + (DRY_LEVEL,)
 
 
 def uri(deliverable):
@@ -89,6 +92,11 @@ def parse_lv2info(text):
         if m and key in ("Type", "Properties"):
             port["types" if key == "Type" else "properties"].append(m.group(1).strip().split("#")[-1])
     return info
+
+
+def is_list(port):
+    """A list control (or a switch): its scale points are its entries, not a level's labels."""
+    return "enumeration" in port["properties"] or "toggled" in port["properties"]
 
 
 def kind_of(port):
