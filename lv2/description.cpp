@@ -145,7 +145,7 @@ std::string pluginTurtle(const PluginDescription& plugin) {
     t << "<" << pluginUri(plugin.deliverable) << ">\n";
     const std::string pluginClass = pluginClassOf(plugin.traits, layout);
     t << "    a lv2:Plugin" << (pluginClass == "lv2:Plugin" ? "" : " , " + pluginClass) << " ;\n";
-    t << "    doap:name " << turtleString(plugin.identity.id1) << " ;\n";
+    t << "    doap:name " << turtleString(plugin.name.empty() ? plugin.identity.id1 : plugin.name) << " ;\n";
     t << "    rdfs:comment " << turtleString(plugin.identity.about) << " ;\n";
     t << "    lv2:project <" << kProjectUri << "> ;\n";
     t << "    lv2:minorVersion " << version.minor << " ;\n";
@@ -254,6 +254,7 @@ std::string presetsTurtle(const std::vector<PresetDescription>& presets) {
           << "    a pset:Preset ;\n"
           << "    lv2:appliesTo <" << pluginUri(p.deliverable) << "> ;\n"
           << "    rdfs:label " << turtleString(p.label);
+        if (!p.comment.empty()) t << " ;\n    rdfs:comment " << turtleString(p.comment);
         for (size_t k = 0; k < p.values.size(); ++k)
             t << (k == 0 ? " ;\n    lv2:port " : " ,\n        ") << "[ lv2:symbol " << turtleString(p.values[k].first)
               << " ; pset:value " << turtleNumber(p.values[k].second) << " ]";

@@ -16,8 +16,9 @@
 --     (freewheeling: no period is dropped).
 --   ardour7-lua ardour_session.lua inserts-create SESSION_DIR NAME
 --     A session with one mono track, "tone", and the three effects inserted on it at their
---     defaults, as a user drops them there: vol_add, then line_drop, then big_delay; saved
---     and closed. The test writes an audio region of a tone into the saved session.
+--     defaults, as a user drops them there: vol_add, then line_drop, then big_delay (found by
+--     the names hosts list them under); saved and closed. The test writes an audio region of
+--     a tone into the saved session.
 --   ardour7-lua ardour_session.lua inserts-play SESSION_DIR NAME EXPORT_PRESET_ID EXPORT_DIR SECONDS
 --     That session opened again with its region on "tone", exported as keys-play does.
 -- A failed check raises an error: ardour7-lua then prints "Error: ..." and exits 1.
@@ -160,12 +161,16 @@ elseif phase == "keys-play" or phase == "inserts-play" then
 
 elseif phase == "inserts-create" then
 	check(create_session(dir, name, 48000) ~= nil, "create_session")
+	local byName = {}
+	for p in ARDOUR.LuaAPI.list_plugins():iter() do byName[p.name] = p.unique_id end
 	-- One output: the master bus's first channel gets the track as it leaves its fader, with
 	-- no panner between.
 	local track = Session:new_audio_track(1, 1, nil, 1, "tone", ARDOUR.PresentationInfo.max_order,
 	                                      ARDOUR.TrackMode.Normal, true):front()
 	-- Each inserted first, so that the chain runs vol_add, line_drop, big_delay.
-	for _, p in ipairs({ { "big_delay" }, { "line_drop" }, { "vol_add" } }) do
+	for _, p in ipairs({ { "big_delay", "ZR Big Delay" }, { "line_drop", "ZR Line Drop" },
+	                     { "vol_add", "ZR Volume Adjust + Adder" } }) do
+		check(byName[p[2]] == project .. p[1], "Ardour lists " .. project .. p[1] .. " as '" .. p[2] .. "'")
 		local proc = ARDOUR.LuaAPI.new_plugin(Session, project .. p[1], ARDOUR.PluginType.LV2, "")
 		check(not proc:isnil(), "new_plugin " .. p[1])
 		check(track:add_processor_by_index(proc, 0, nil, true) == 0, "insert " .. p[1] .. " on the track")

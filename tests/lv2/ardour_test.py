@@ -48,7 +48,7 @@ SAVED = {
 # The keyboard test: the preset (a triangle switched on; it leaves Pitch at its 5 V, so a note
 # sounds at concert pitch), the notes (start and end in beats, key) and the export's length. A
 # new session plays at 120 beats per minute: a beat is half a second.
-KEYS_PRESET = "vol_add_vibrato: osc"
+KEYS_PRESET = "Soft Triangle"
 NOTES = [(0.5, 1.5, 69), (2.0, 3.0, 72), (3.5, 4.5, 64)]
 SECONDS_PER_BEAT = 0.5
 EXPORT_SECONDS = 2.5

@@ -253,17 +253,21 @@ TEST(PortRule, WhatMakesAnEffectAnInsert) {
     // Written so: the switch's default, the labels, the dry level last.
     bridge::PluginDescription d;
     d.deliverable = "echo";
+    d.name = "ZR Echo";
     d.identity.id1 = "ZR_Echo_V2";
     d.identity.about = "Echo\nVer:1.0";
     d.traits.moduleClass = ModuleClass::Delay;
     d.pins = pins;
     d.layout = l;
     const std::string ttl = bridge::pluginTurtle(d);
+    EXPECT_NE(ttl.find("doap:name \"ZR Echo\""), std::string::npos) << ttl;
     EXPECT_NE(ttl.find("lv2:scalePoint [ rdfs:label \"-50 %\" ; rdf:value -5.0 ]"), std::string::npos) << ttl;
     EXPECT_NE(ttl.find("lv2:symbol \"dry_level\" ;\n        lv2:name \"Dry Level\" ;\n        lv2:default 10.0"),
               std::string::npos)
         << ttl;
     EXPECT_NE(ttl.find("units:unit units:coef"), std::string::npos) << ttl;
+    d.name.clear();  // a plug-in without a name of its own: the module's identity
+    EXPECT_NE(bridge::pluginTurtle(d).find("doap:name \"ZR_Echo_V2\""), std::string::npos);
 
     // Without a wet-only output: no dry level.
     std::vector<host::PinInfo> plain = pins;

@@ -59,10 +59,10 @@ CLIENTS = {
                   near(0.5), silent),
 }
 FED = {"big_delay": "audio_in", "line_drop": "in"}  # inputs the constant source feeds
-# The preset loaded, and values it sets (line_drop_pump's "osc": Dual A+B of a saw and a
-# square at 3.58 V, switched on), each unlike the control's default.
-PRESET = ("audio_osc_a", "urn:zr-modules:preset:line_drop_pump:osc",
-          {"pitch": 3.58, "wave_mode": 1, "waveform_a": 1, "waveform_b": 5, "active": 1})
+# The preset loaded, and values it sets ("Nasal Pulse": two saws in Dual Width A-B at a width
+# of 2, switched on), each unlike the control's default.
+PRESET = ("audio_osc_a", "urn:zr-modules:preset:audio_osc_a:nasal_pulse",
+          {"wave_mode": 5, "waveform_a": 1, "waveform_b": 1, "phase_mix_width_depth_10": 2, "active": 1})
 
 
 def controls_printed(log_path):

@@ -44,7 +44,7 @@ LISTS = {"Required Features": "required", "Optional Features": "optional", "Exte
 
 def parse_lv2info(text):
     """The plug-in's class, features, presets and ports as lv2info prints them."""
-    info = {"class": None, "ports": [], **{k: [] for k in LISTS.values()}}
+    info = {"class": None, "name": None, "ports": [], **{k: [] for k in LISTS.values()}}
     port = None
     key = None
     for line in text.splitlines():
@@ -55,11 +55,11 @@ def parse_lv2info(text):
             key = None
             continue
         if port is None:
-            m = re.match(r"^\t(Class|" + "|".join(LISTS) + r"):\s*(.*)$", line)
+            m = re.match(r"^\t(Class|Name|" + "|".join(LISTS) + r"):\s*(.*)$", line)
             if m:
                 key = m.group(1)
-                if key == "Class":
-                    info["class"] = m.group(2).strip()
+                if key in ("Class", "Name"):
+                    info[key.lower()] = m.group(2).strip()
                 elif m.group(2).strip():
                     info[LISTS[key]].append(m.group(2).strip())
                 continue
@@ -121,3 +121,8 @@ def report(faults):
         print("FAIL:", f)
     print("PASS" if not faults else f"{len(faults)} faults")
     return 1 if faults else 0
+
+
+def symbol_of(text):
+    """A text as a file name's part: runs of other characters than letters and digits as "_"."""
+    return re.sub(r"[^A-Za-z0-9]+", "_", text).strip("_").lower()

@@ -2,9 +2,9 @@
 """The bundle as LV2's own tools see it: lv2_validate (the schemas of lv2-dev) finds no error,
 lv2ls lists the seven plug-ins, lv2info reads each with every port, the class and features the
 descriptions promise (an instrument's MIDI input, its required URID map, its Active as the
-bypass switch) and its presets (one per plug-in of each example patch, every instrument at
-least one), the defaults an insert needs (big_delay's Active on, its dry level at full) and
-the levels' percent labels; and the port symbols that stored sessions use are exactly
+bypass switch), the name its plug-in file gives (modules/*/NAME.lv2.json) and exactly that
+file's presets, the defaults an insert needs (big_delay's Active on, its dry level at full)
+and the levels' percent labels; and the port symbols that stored sessions use are exactly
 those listed in port_symbols.txt (index, symbol and kind per plug-in). What hosts show of the
 ports (units, groups, switches), which lv2info does not print, is read through lilv by
 lilv_player.
@@ -75,7 +75,7 @@ HARD_RT = "http://lv2plug.in/ns/lv2core#hardRTCapable"
 SCHEDULE = "http://lv2plug.in/ns/ext/worker#schedule"
 INTERFACE = "http://lv2plug.in/ns/ext/worker#interface"
 WRAPPER_NOISE = "Skipping file /usr/lib/lv2/core.lv2/lv2core.doap.ttl"
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "modules")
 # Defaults the plug-ins have where a module's own differ, or that the bridge adds: (plug-in,
 # symbol, default).
 DEFAULTS = [
@@ -88,15 +88,13 @@ PERCENT = [("vol_add", "level_10_100"), ("line_drop", "drop_out_level_10_100"), 
            ("big_delay", "dry_level"), ("multi_osc_out8", "level_8"), ("spectral_osc8", "level_1")]
 
 
-def example_presets():
-    """The presets the example patches give, by plug-in: "EXAMPLE: MODULE" labels."""
-    presets = {name: set() for name in h.PLUGINS}
-    for path in glob.glob(os.path.join(EXAMPLES, "*.json")):
-        example = os.path.splitext(os.path.basename(path))[0]
-        for module, m in json.load(open(path))["modules"].items():
-            if m["library"] in presets:
-                presets[m["library"]].add(f"{example}: {module}")
-    return presets
+def plugin_files():
+    """What each plug-in's file gives: its name and its presets' labels."""
+    files = {}
+    for path in glob.glob(os.path.join(MODULES, "*", "*.lv2.json")):
+        plugin = json.load(open(path))
+        files[os.path.basename(path)[:-len(".lv2.json")]] = (plugin["name"], {p["label"] for p in plugin.get("presets", [])})
+    return files
 
 
 def validate(bundles, faults):
@@ -125,7 +123,7 @@ def listed(bundles, faults):
 
 def describe(bundles, faults):
     symbols = []
-    presets = example_presets()
+    files = plugin_files()
     for name in h.PLUGINS:
         rc, info, err = h.lv2info(name, bundles)
         # lilv reports description faults on stderr and still exits 0.
@@ -138,9 +136,12 @@ def describe(bundles, faults):
         if info["class"] != CLASSES[name]:
             faults.append(f"{name}: class {info['class']}, not {CLASSES[name]}")
         instrument = name in h.INSTRUMENTS
-        if sorted(info["presets"]) != sorted(presets[name]) or (instrument and not info["presets"]):
+        given, presets = files.get(name, (None, set()))
+        if info["name"] != given:
+            faults.append(f"{name}: lv2info names it '{info['name']}', its plug-in file '{given}'")
+        if sorted(info["presets"]) != sorted(presets) or (instrument and not info["presets"]):
             faults.append(f"{name}: lv2info lists the presets {sorted(info['presets'])}, "
-                          f"the examples give {sorted(presets[name])}")
+                          f"its plug-in file gives {sorted(presets)}")
         by_symbol = {p.get("symbol"): p for p in ports}
         for plugin, symbol, default in DEFAULTS:
             if plugin == name and by_symbol.get(symbol, {}).get("default") != default:
