@@ -26,6 +26,7 @@ a batch file, so that spaces and quotes reach the program unchanged), and checks
   landed.
 """
 import argparse
+import array
 import filecmp
 import glob
 import os
@@ -203,6 +204,11 @@ def render_equal(inst, modhost, installed, built, work):
         outs.append(os.path.join(work, out))
     if not filecmp.cmp(*outs, shallow=False):
         return [f"the installed {installed} renders other samples than the build's {built}"]
+    samples = array.array("f")
+    with open(outs[0], "rb") as f:
+        samples.frombytes(f.read())
+    if not any(samples):
+        return [f"the render of {installed} is silent: it shows nothing of the module"]
     print(f"rendered the installed {installed}: the same samples as the build's library")
     return []
 
@@ -290,6 +296,7 @@ def folder_arguments(inst, root, shipped):
         ("a character no name may hold", f"/S /D={r}\\a?b", ["character ?"]),
         ("an unknown argument", "/S /X", ["unknown argument /X"]),
         ("/D without =", f"/S /D {r}\\x", ["unknown argument /D"]),
+        ("a switch after /D=", f"/S /D={r}\\late /NCRC", ["/D= must come last"]),
         ("a path through a file", f"/S /D={r}\\blocker\\Modules", [f"{r}\\blocker is a file"]),
         ("a folder it cannot make", f"/S /D={r}\\{'m' * 300}", ["could not make the folder"]),
     ]

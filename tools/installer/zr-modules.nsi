@@ -563,6 +563,18 @@ own folder."
         Call Clash64
         Pop $R5
       ${EndIf}
+      ; No name ends in a space, so " /" is a switch put after /D=, which takes the rest.
+      StrCpy $R4 0
+      ${Do}
+        StrCpy $R3 $R8 2 $R4
+        ${IfThen} $R3 == "" ${|} ${Break} ${|}
+        ${If} $R3 S== " /"
+        ${AndIf} $R5 == ""
+          StrCpy $R5 "/D= must come last: all that follows it is the folder, and a switch after it is \
+not read"
+        ${EndIf}
+        IntOp $R4 $R4 + 1
+      ${Loop}
       ${If} $R5 != ""
       ${AndIf} $R6 == ""
         StrCpy $R6 "Cannot install into $R8: $R5. Nothing was installed."
@@ -573,7 +585,7 @@ own folder."
     ${ElseIf} $R8 != "/NCRC"
     ${AndIf} $R6 == ""
       StrCpy $R6 "Unknown argument $R8: the installer takes /S (no questions) and /D=FOLDER \
-(the 32-bit modules' folder, last, without quotes). Nothing was installed."
+(the 32-bit modules' folder, last). Nothing was installed."
     ${EndIf}
   ${Loop}
   ${If} $R6 != ""
