@@ -83,6 +83,10 @@ std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
             if (t.group != nullptr) info.group = t.group;
             if (t.reaches != nullptr) info.reaches = t.reaches;
         }
+        const char* description = nullptr;
+        if (record->dispatch(record, frame::kDescriptionOpcode, index, 0, &description, 0.0f) != 0 &&
+            description != nullptr)
+            info.description = description;
         pins.push_back(std::move(info));
     }
     return pins;

@@ -39,6 +39,7 @@ struct PinInfo {
     int traitFlags = 0;
     std::string group;    // "" for none
     std::string reaches;  // what a library-wide or allocating pin reaches
+    std::string description;  // for a musician (kDescriptionOpcode); "" when the module has none
 
     bool isInput() const { return direction != SE_DIR_OUT; }
     bool isAudio() const { return datatype == SE_DT_FSAMPLE; }
@@ -51,7 +52,7 @@ struct PinInfo {
 };
 
 // Reads the pin table of a module record through dispatch opcode 6, and each pin's traits
-// through our own opcode.
+// and description through our own opcodes.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
 
 // What a module declares of itself; `declared` is false when it answers nothing.
