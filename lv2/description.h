@@ -3,6 +3,7 @@
 //
 // - URI: the project's URI and the deliverable's name ("urn:zr-modules:vol_add").
 // - doap:name: the module's first identity string; rdfs:comment: its about text.
+// - A port's rdfs:comment: its pin's description; a modulation input says first what it adds.
 // - lv2:minorVersion / lv2:microVersion: the "Ver:MAJOR.MINOR" of the about text.
 // - Class: an instrument (instrument_ports.h); else without a main input an oscillator (an
 //   input named "...Pitch...") or a generator; with one, a delay (a pin named "...Delay..."),
