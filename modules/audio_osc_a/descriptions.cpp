@@ -1,20 +1,15 @@
 // What each pin of Oscillator A does, for a musician: the texts our hosts show beside the pin
 // table (the guide, `modhost info`, the LV2 ports' comments). Panel units.
-#include <string>
-
 #include "modules/audio_osc_a/audio_osc_a.h"
 #include "pitch/pin_texts.h"
 
 namespace osc_a {
 
 const char* Module::describePin(int32_t index) {
-    using namespace pitch::texts;
     switch (index) {
-    case kPitch: {
-        static const std::string text = std::string("The oscillator's pitch, read as Pitch Mode says.") + kPitchUnits +
-                                        " It may be modulated at audio rate (vibrato, FM).";
-        return text.c_str();
-    }
+    case kPitch:
+        return "The oscillator's pitch, read as Pitch Mode says." ZR_PITCH_UNITS
+               " It may be modulated at audio rate (vibrato, FM).";
     case kModulation:
         return "One control whose meaning follows Wave Mode, 10 being a whole cycle or all of it: a phase offset "
                "of both slots in Single and Dual A+B/A-B; the share of B in Dual Mix (0 A alone, 5 half each, 10 B "
@@ -43,24 +38,14 @@ const char* Module::describePin(int32_t index) {
                "crossfade), Dual Width A+B and A-B (B shifted against A, like a pulse width), Ring Width and Ring "
                "Width +A (A times shifted B), PhaseDistort (B bends the phase of A), PhaseDist Ext (the "
                "Phase/Mix input reads slot A as a waveshaper, without pitch). Default Single.";
-    case kFreqLimit: {
-        static const std::string text =
-            std::string("While Limit Freq? is ON, harmonics above this frequency are removed (the fundamental always "
-                        "sounds); it is read when it changes, not followed while modulated.") +
-            kLimitAndRate;
-        return text.c_str();
-    }
-    case kLimitFreq: return kLimitSwitch;
-    case kPitchMode: {
-        static const std::string text = std::string("How Pitch is read") + kPitchModeChoices;
-        return text.c_str();
-    }
-    case kPitchModAccuracy: {
-        static const std::string text =
-            std::string("High (the default) follows a modulated Pitch at every sample") + kModAccuracyChoices;
-        return text.c_str();
-    }
-    case kSyncAccuracy: return kSyncAccuracyChoices;
+    case kFreqLimit:
+        return "While Limit Freq? is ON, harmonics above this frequency are removed (the fundamental always "
+               "sounds); it is read when it changes, not followed while modulated." ZR_LIMIT_AND_RATE;
+    case kLimitFreq: return ZR_LIMIT_SWITCH;
+    case kPitchMode: return "How Pitch is read" ZR_PITCH_MODE_CHOICES;
+    case kPitchModAccuracy:
+        return "High (the default) follows a modulated Pitch at every sample" ZR_MOD_ACCURACY_CHOICES;
+    case kSyncAccuracy: return ZR_SYNC_ACCURACY_CHOICES;
     case kHold:
         return "ON freezes the output at its last sample (a sample and hold, handy for an LFO) and lets the module "
                "rest; OFF (the default) lets it run on from where it stood.";

@@ -1,10 +1,6 @@
 // What each pin of the multi-oscillator does, for a musician: the texts our hosts show beside
-// the pin table (the guide, `modhost info`, the LV2 ports' comments), in both forms; a wave's
-// pins are numbered from its wave. Panel units.
-#include <array>
-#include <cstddef>
-#include <string>
-
+// the pin table (the guide, `modhost info`, the LV2 ports' comments), in both forms. A wave's
+// pins say "the wave" and leave its number to the pin's name. Panel units.
 #include "modules/multi_osc/multi_osc.h"
 #include "pitch/pin_texts.h"
 
@@ -12,54 +8,41 @@ namespace multi_osc {
 
 namespace {
 
-// The texts of wave w's pins (w from 0), built once.
-struct WaveDescriptions {
-    std::string waveform, harmonics, level, tuning, phase, output;
-};
-
-const WaveDescriptions& waveDescriptions(int w) {
-    static const std::array<WaveDescriptions, kWaves> texts = [] {
-        std::array<WaveDescriptions, kWaves> t;
-        for (int i = 0; i < kWaves; ++i) {
-            const std::string n = std::to_string(i + 1);
-            WaveDescriptions& d = t[static_cast<size_t>(i)];
-            d.waveform = "The waveform of wave " + n +
-                         ": Sine, ten band-limited shapes (Saw to Cluster2) and their Pulse forms, in which "
-                         "Phase/PW " + n + " sets the pulse width (Pulse:Saw is a rectangle)" +
-                         (i == 0 ? "; wave 1 also offers Noise, white noise whatever the pitch" : "") +
-                         ". Default Sine.";
-            d.harmonics = "How many harmonics wave " + n +
-                          "'s waveform is built from, 1 to 256: fewer make a simple low-pass filter. The frequency "
-                          "limit may remove more; Sine and Noise are not affected. Default 256.";
-            d.level = "The level of wave " + n +
-                      ": 10 is 100% (a Sine of 5 V peak), 0 silences it, a negative level inverts it; read at "
-                      "every sample, so it may be modulated at audio rate. " +
-                      (i == 0 ? std::string("Default 10, so wave 1 sounds at full level.")
-                              : "Default 0: raise it (and # Active Waves) to hear wave " + n + ".");
-            d.tuning = "The frequency of wave " + n +
-                       " as a multiple of Root Pitch, in volts: 1.0 is the root, 2.0 an octave up (the second "
-                       "harmonic), 3.0 the third harmonic, 0.5 an octave down, and any other ratio an inharmonic "
-                       "partial. Default " + n + ".0, harmonic " + n + ".";
-            d.phase = "For Sine and the plain shapes, the phase offset of wave " + n +
-                      " (10 is a whole cycle, 5 half); for the Pulse shapes the pulse width (5 is 50%; 0 and 10 "
-                      "give silence). Default 0: no offset, and silence for a Pulse shape.";
-            d.output = "Wave " + n + " alone, at its level: 0 V while the wave is beyond # Active Waves or its level "
-                       "is 0.";
-        }
-        return t;
-    }();
-    return texts[static_cast<size_t>(w)];
+// The texts of a wave's pins: wave 1's own where it differs (its Noise, its level's default).
+const char* wavePinDescription(int group, bool first) {
+    switch (group) {
+    case 0:
+        return first ? "The waveform of the wave: Sine, ten band-limited shapes (Saw to Cluster2) and their Pulse "
+                       "forms, in which its Phase/PW sets the pulse width (Pulse:Saw is a rectangle); wave 1 also "
+                       "offers Noise, white noise whatever the pitch. Default Sine."
+                     : "The waveform of the wave: Sine, ten band-limited shapes (Saw to Cluster2) and their Pulse "
+                       "forms, in which its Phase/PW sets the pulse width (Pulse:Saw is a rectangle). Default Sine.";
+    case 1:
+        return "How many harmonics the wave's waveform is built from, 1 to 256: fewer make a simple low-pass "
+               "filter. The frequency limit may remove more; Sine and Noise are not affected. Default 256.";
+    case 2:
+        return first ? "The level of the wave: 10 is 100% (a Sine of 5 V peak), 0 silences it, a negative level "
+                       "inverts it; read at every sample, so it may be modulated at audio rate. Default 10, so wave "
+                       "1 sounds at full level."
+                     : "The level of the wave: 10 is 100% (a Sine of 5 V peak), 0 silences it, a negative level "
+                       "inverts it; read at every sample, so it may be modulated at audio rate. Default 0: raise it "
+                       "(and # Active Waves) to hear the wave.";
+    case 3:
+        return "The wave's frequency as a multiple of Root Pitch, in volts: 1.0 is the root, 2.0 an octave up (the "
+               "second harmonic), 3.0 the third harmonic, 0.5 an octave down, and any other ratio an inharmonic "
+               "partial. Its default is the wave's number: wave 3 plays the third harmonic.";
+    default:
+        return "For Sine and the plain shapes, the wave's phase offset (10 is a whole cycle, 5 half); for the Pulse "
+               "shapes its pulse width (5 is 50%; 0 and 10 give silence). Default 0: no offset, and silence for a "
+               "Pulse shape.";
+    }
 }
 
 const char* fixedPinDescription(int32_t index) {
-    using namespace pitch::texts;
     switch (index) {
-    case pin::kRootPitch: {
-        static const std::string text =
-            std::string("The pitch every wave follows at its Tuning ratio, read as Pitch Mode says.") + kPitchUnits +
-            " It may be modulated at audio rate (vibrato, FM).";
-        return text.c_str();
-    }
+    case pin::kRootPitch:
+        return "The pitch every wave follows at its Tuning ratio, read as Pitch Mode says." ZR_PITCH_UNITS
+               " It may be modulated at audio rate (vibrato, FM).";
     case pin::kPitchRefB:
         return "The reference pitch of Limit Freq System B: each wave's harmonics are cut as if the oscillator "
                "played this pitch (times the wave's Tuning), not Root Pitch. Wire the unmodulated pitch here (a "
@@ -76,7 +59,7 @@ const char* fixedPinDescription(int32_t index) {
     case pin::kSync:
         return "Hard sync: each time this input rises from 0 V or below to above 0 V every wave restarts its "
                "cycle. Unwired it does nothing.";
-    case pin::kSyncAccuracy: return kSyncAccuracyChoices;
+    case pin::kSyncAccuracy: return ZR_SYNC_ACCURACY_CHOICES;
     case pin::kActiveWaves:
         return kWaves == 4 ? "How many waves play, counted from wave 1: 1 to 4; the others are off and cost "
                              "nothing. Default 1, wave 1 alone."
@@ -84,14 +67,9 @@ const char* fixedPinDescription(int32_t index) {
                              "0 V, and cost nothing. Default 1, wave 1 alone.";
     case pin::kWaveQuality:
         return "One choice, High: the waves are always read from their tables with interpolation.";
-    case pin::kFreqLimit: {
-        static const std::string text =
-            std::string("While Limit Freq System is A or B, each wave keeps only its harmonics below this frequency "
-                        "(wave 1's fundamental always sounds); read when it changes, not followed while "
-                        "modulated.") +
-            kLimitAndRate;
-        return text.c_str();
-    }
+    case pin::kFreqLimit:
+        return "While Limit Freq System is A or B, each wave keeps only its harmonics below this frequency (wave 1's "
+               "fundamental always sounds); read when it changes, not followed while modulated." ZR_LIMIT_AND_RATE;
     case pin::kLimitSystem:
         return "Which pitch the frequency limit counts from, once per block: A (the default) Root Pitch times each "
                "wave's Tuning; B Pitch Ref (System B) times Tuning; OFF no limit, every harmonic the Harmonics "
@@ -100,11 +78,7 @@ const char* fixedPinDescription(int32_t index) {
         return "ON silences each wave from wave 2 up whose own fundamental reaches Freq Limit, so that partials "
                "tuned above it vanish; OFF (the default) lets such a wave play its fundamental alone. Wave 1 is "
                "never removed. It needs Limit Freq System A or B.";
-    case pin::kPitchMode: {
-        static const std::string text =
-            std::string("How Root Pitch and Pitch Ref (System B) are read") + kPitchModeChoices;
-        return text.c_str();
-    }
+    case pin::kPitchMode: return "How Root Pitch and Pitch Ref (System B) are read" ZR_PITCH_MODE_CHOICES;
     case pin::kModAccuracy:
         return "High (the default) follows a modulated Root Pitch or Tuning at every sample; Low reads them once "
                "per processing block, cheaper and fine for slow modulation. Phase/PW and Level are read at every "
@@ -129,19 +103,14 @@ const char* fixedPinDescription(int32_t index) {
 }  // namespace
 
 const char* Module::describePin(int32_t index) {
-    if (index >= pin::kOutput0 && index < pin::kOutput0 + kOutputs) {
-        if constexpr (kSeparateOutputs) return waveDescriptions(index - pin::kOutput0).output.c_str();
-        return "The waves mixed, each at its level: at the defaults a 440 Hz sine of 5 V peak, wave 1 alone.";
-    }
+    if (index >= pin::kOutput0 && index < pin::kOutput0 + kOutputs)
+        return kSeparateOutputs ? "Its wave alone (Wave Out 3: wave 3), at the wave's level: 0 V while the wave is "
+                                  "beyond # Active Waves or its level is 0."
+                                : "The waves mixed, each at its level: at the defaults, once Active is ON, a 440 Hz "
+                                  "sine of 5 V peak (wave 1 alone).";
     if (index < pin::kWaveform0 || index >= pin::kActiveWaves) return fixedPinDescription(index);
-    const WaveDescriptions& d = waveDescriptions((index - pin::kWaveform0) % kWaves);
-    switch ((index - pin::kWaveform0) / kWaves) {
-    case 0: return d.waveform.c_str();
-    case 1: return d.harmonics.c_str();
-    case 2: return d.level.c_str();
-    case 3: return d.tuning.c_str();
-    default: return d.phase.c_str();
-    }
+    const int offset = index - pin::kWaveform0;
+    return wavePinDescription(offset / kWaves, offset % kWaves == 0);
 }
 
 }  // namespace multi_osc
