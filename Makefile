@@ -52,7 +52,7 @@ build-tsan:
 # The deliverables as 64-bit Windows modules (NAME.sem, and modhost.exe) into $(WIN64_BUILD)
 # and as 32-bit Windows DLLs (and modhost.exe) into $(WIN_BUILD), cross-compiled with
 # mingw-w64, and the installer packed from both with makensis.
-dll:
+dll: build
 	@$(SETUP) wine installer
 	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
@@ -127,6 +127,7 @@ test-tsan: build-tsan
 # Windows build under Wine, `modhost.exe validate` on every DLL under Wine, and the installer
 # and its uninstaller run under Wine.
 test-wine: build dll
+	@cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The playground's build step on small objects, then its pages in headless Chromium, their

@@ -488,6 +488,7 @@ void Instance::deliverDue(int64_t clock) {
     if (sem_) return;  // delivered with the next block
     blockStart_ = clock;
     takeDue(clock, clock + 1);
+    resting_ = sleeping_ && !noSleep_;
     for (const Pending& p : due_) {
         clock_ = p.clock;
         deliver(p, 0);
@@ -512,12 +513,14 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 
     const int64_t end = start + count;
     takeDue(start, end);
+    // A sleep asked for in an earlier block holds from this block's start until an event.
+    resting_ = sleeping_ && !noSleep_;
 
     int32_t pos = 0;
     auto stretch = [&](int32_t to) {
         if (to <= pos) return;
         clock_ = start + pos;
-        if (!sleeping_ || noSleep_) {
+        if (!resting_) {
             callProcess(pos, to - pos);
         } else {
             // A sleeping module's outputs hold their last sample: the buffer's older content at
@@ -591,6 +594,13 @@ void Instance::deliver(const Pending& p, int32_t offset) {
         if (observer != nullptr) observer->moduleEnds();
         return;
     }
+    // Any event wakes a sleeping module, which first hears that it resumes (opcode 8, index 0).
+    if (resting_) {
+        if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Resume, 0, 0, offset, 0);
+        record_->dispatch(record_, SE_OP_RESUME, 0, 0, nullptr, 0.0f);
+        if (observer != nullptr) observer->moduleEnds();
+    }
+    resting_ = false;
     sleeping_ = false;
     const PinInfo& info = pins_[static_cast<size_t>(p.pin)];
     if (p.writeList && info.variable != nullptr)
@@ -640,8 +650,8 @@ intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void*
     case SE_REQ_PIN_COUNT:
         return static_cast<intptr_t>(pins_.size());
     case SE_REQ_SLEEP:
-        sleeping_ = true;
         log(LogEvent::Kind::Sleep, clock_);
+        takeSleep();
         return 0;
     case SE_REQ_SHARED_TABLE: {
         auto** target = reinterpret_cast<float**>(index);
@@ -778,7 +788,8 @@ void Instance::renderBlockSem(int64_t start, int32_t count) {
     giveBuffers(0);
     const sem::MpEvent* events = semEventsOf(!semGraphStarted_);
     semGraphStarted_ = true;
-    if (sleeping_ && !noSleep_ && events == nullptr) {
+    resting_ = sleeping_ && !noSleep_;
+    if (resting_ && events == nullptr) {
         // Not called: its outputs hold their last sample (the host leaves its buffers alone).
         for (const PinInfo& pin : pins_)
             if (pin.direction == SE_DIR_OUT && pin.isAudio()) {
@@ -788,6 +799,7 @@ void Instance::renderBlockSem(int64_t start, int32_t count) {
     } else {
         // Any event wakes it, from the start of the block its event falls in.
         sleeping_ = false;
+        resting_ = false;
         processSem(count, events);
         for (const PinInfo& pin : pins_)
             if (pin.direction == SE_DIR_OUT && pin.isAudio())
@@ -841,10 +853,15 @@ int32_t Instance::semSetPinStreaming(int32_t time, int32_t pin, bool streaming) 
 // ignored, and not remembered.
 int32_t Instance::semSleep() {
     const HostWork work;
-    if (!pending_.empty()) return sem::kOk;
-    sleeping_ = true;
     log(LogEvent::Kind::Sleep, clock_);
+    takeSleep();
     return sem::kOk;
+}
+
+// The one sleep rule of both faces: a request holds from the next block on, unless an event
+// already waits for the instance (then it is not remembered: the module asks again).
+void Instance::takeSleep() {
+    if (pending_.empty()) sleeping_ = true;
 }
 
 int32_t Instance::semSharedMemory(const char16_t* name, void** ret, float rate, int32_t sizeBytes,

@@ -244,13 +244,12 @@ void Processor::render(int32_t count, const MpEvent* events) {
         for (int32_t i = 0; i < pinCount_; ++i)
             if (pins_[static_cast<size_t>(i)].openStatus >= 0) sendOutput(i, pins_[static_cast<size_t>(i)].openStatus, 0);
     }
-    const bool resumes = sleptBefore_ && events != nullptr;
-    sleptBefore_ = false;
+    // A module that asked to sleep at the previous call's end sleeps, as under the version-2
+    // host, until an event reaches it: before that its outputs hold their last sample, and it
+    // hears that it resumes before the event. (A call without events after the request means
+    // the host did not take it: the module renders.)
+    asleep_ = sleptBefore_ && events != nullptr;
     sleepAsked_ = false;
-    if (resumes) {
-        const FloatControlScope floatControl;
-        record_->dispatch(record_, SE_OP_RESUME, 0, 0, nullptr, 0.0f);
-    }
 
     int32_t position = 0;
     int32_t taken = 0;
@@ -266,7 +265,10 @@ void Processor::render(int32_t count, const MpEvent* events) {
         apply(*e);
     }
     renderStretch(position, count);
-    if (sleepAsked_) host_->table->sleep(host_);
+    // Still asleep (no event reached the module), or asked again: the host hears it now.
+    sleptBefore_ = asleep_ || sleepAsked_;
+    if (sleptBefore_) host_->table->sleep(host_);
+    asleep_ = false;
 
     for (int32_t i = 0; i < pinCount_; ++i) {
         Pin& pin = pins_[static_cast<size_t>(i)];
@@ -285,14 +287,22 @@ void Processor::render(int32_t count, const MpEvent* events) {
                 sendOutput(i, SE_STATUS_STREAMING, 0);
         firstCall_ = false;
     }
-    sleptBefore_ = sleepAsked_;
     inProcess_ = false;
 }
 
 void Processor::renderStretch(int32_t from, int32_t to) {
     if (to <= from) return;
     clock_ = callStart_ + from;
-    record_->process(record_->object, from, to - from);
+    if (!asleep_) {
+        record_->process(record_->object, from, to - from);
+        return;
+    }
+    for (int32_t i = 0; i < pinCount_; ++i) {
+        Pin& pin = pins_[static_cast<size_t>(i)];
+        if (!pin.isAudio() || !pin.isOutput() || pin.member == nullptr) continue;
+        float* view = *static_cast<float**>(pin.member);
+        std::fill(view + from, view + to, from > 0 ? view[from - 1] : pin.lastOutput);
+    }
 }
 
 // An event from the host, as the input-status change the version-2 host delivers: a value
@@ -330,6 +340,11 @@ void Processor::apply(const MpEvent& e) {
 }
 
 void Processor::deliverStatus(int32_t pin, int32_t status) {
+    if (asleep_) {
+        asleep_ = false;
+        const FloatControlScope floatControl;
+        record_->dispatch(record_, SE_OP_RESUME, 0, 0, nullptr, 0.0f);
+    }
     SEEvent e{};
     e.timeStamp = clock32(clock_);
     e.eventType = SE_EVENT_PIN_STATUS;

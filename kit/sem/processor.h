@@ -12,8 +12,10 @@
 //   call's first sample;
 // - "pin connected": every input is, as the host wires an unwired input to a constant of its
 //   default;
-// - resume: a module that asked to sleep in one call and receives events in a later one (only
-//   an event wakes a sleeping instance) is told it resumes before they are delivered.
+// - sleep and resume as the version-2 host gives them: a module that asked to sleep at a
+//   call's end is not called again until an event reaches it (the host calls only to bring
+//   events); until then its outputs hold their last sample, and it is told it resumes before
+//   the event is delivered.
 //
 // The module's routines read and write their buffers over whole blocks of the block size (a
 // held output reads the block's last sample, a silence scan reads the whole block, an output
@@ -131,7 +133,8 @@ private:
     bool firstCall_ = true;
     bool inProcess_ = false;
     bool sleepAsked_ = false;      // in the current call, after its last event
-    bool sleptBefore_ = false;     // in the previous call
+    bool sleptBefore_ = false;     // asked at the previous call's end (or slept through it)
+    bool asleep_ = false;          // in this call, until an event reaches the module
     bool lastCallWhole_ = false;   // the previous call rendered into the host's buffers
     int64_t clock_ = 0;            // the module's sample clock (request 3)
     int64_t blockStart_ = 0;       // the clock at position 0 of the module's buffers (request 8)
