@@ -151,14 +151,15 @@ test-fuzz: build-fuzz
 test: setup test-native test-asan test-tsan test-wine test-fuzz test-web
 
 # One table: every routine (bench/scenarios/) on the Linux build (Google Benchmark and modhost
-# bench) and as a 32-bit DLL under Wine (modhost.exe bench), with denormal inputs, beside the
-# peers; then the targets and the memory of long renders. Figures in $(BUILD)/bench/figures.json.
+# bench, through either face), as a 32-bit DLL and as a 64-bit .sem under Wine (modhost.exe
+# bench), with denormal inputs, beside the peers; then the targets and the memory of long
+# renders. Figures in $(BUILD)/bench/figures.json.
 # The peers' packages are installed before the build, whose configuration looks for them.
 BENCH_REPEAT ?= 5
 bench:
 	@$(SETUP) peers
 	@$(MAKE) build dll
-	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --repeat $(BENCH_REPEAT)
+	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --win64-build $(WIN64_BUILD) --repeat $(BENCH_REPEAT)
 
 # Other projects' routines doing our modules' jobs (STK, Faust, a block memcpy), timed alike.
 bench-peers:

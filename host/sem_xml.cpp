@@ -100,8 +100,9 @@ SemDescription readSemXml(const std::string& text, const std::string& where) {
     const auto audio = plugin->get_child_optional("Audio");
     if (!audio) return d;
     int nextId = 0;
-    for (const auto& [tag, node] : *audio) {
-        if (tag != "Pin") continue;
+    for (const auto& child : *audio) {
+        if (child.first != "Pin") continue;
+        const boost::property_tree::ptree& node = child.second;
         auto attr = [&node](const char* name) { return node.get_optional<std::string>(std::string("<xmlattr>.") + name); };
         auto flag = [&attr](const char* name) { return attr(name).value_or("") == "true"; };
         PinInfo pin;
