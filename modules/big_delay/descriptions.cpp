@@ -25,10 +25,11 @@ const char* Module::describePin(int32_t index) {
                "moving Delay_Time only once per block.";
     case kActive:
         return "Switches the delay on: ON takes the delay memory (32 MiB at rates up to 48 kHz, twice that for "
-               "each doubling of the rate) and starts from silence; OFF (the default) frees it and outputs "
-               "silence, so switching off and on clears the echoes.";
+               "each doubling of the rate) and starts from silence; OFF frees it and outputs silence, so switching "
+               "off and on clears the echoes. The module starts OFF (the LV2 plug-in ON, to work as an insert).";
     case kDlyOut:
-        return "The delayed signal alone, without the dry input: mix the two yourself (with vol_add, say).";
+        return "The delayed signal alone, without the dry input: mix the two yourself (with vol_add, say). The "
+               "LV2 plug-in adds the dry signal at its Dry Level.";
     case kMaxDelay:
         return "Shows the longest delay, 174 s, which the memory holds at every rate up to 384 kHz; nothing to set.";
     case kTimeMode:
