@@ -70,6 +70,8 @@ std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInf
         if (pin.listText) attribute(out, "metadata", *pin.listText);
         if ((pin.flags & SE_PIN_FLAG_512) != 0) attribute(out, "linearInput", "true");
         if (pin.direction == SE_DIR_PARAMETER) attribute(out, "isMinimised", "true");
+        // What the pin does, for a musician: the text the guide and the LV2 comments show.
+        if (!pin.description.empty()) attribute(out, "notes", pin.description);
         out += "/>\n";
     }
     out += "    </Audio>\n  </Plugin>\n</PluginList>\n";

@@ -6,7 +6,7 @@
 // flag; an audio default is written in sample units (the version-2 text is in panel units, ten
 // times that); a parameter (direction 3) is an input shown only in the properties panel
 // (isMinimised); a link (the integer pin carrying a table directory's address) is an int64,
-// which holds a 64-bit address.
+// which holds a 64-bit address; a pin's description for a musician goes into its notes.
 #ifndef HOST_SEM_XML_H
 #define HOST_SEM_XML_H
 
