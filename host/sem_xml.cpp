@@ -33,11 +33,13 @@ void attribute(std::string& out, const char* name, const std::string& value) {
 
 }  // namespace
 
-std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins) {
+std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins, const std::string& helpUrl) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<PluginList>\n  <Plugin";
     attribute(out, "id", identity.id2);
     attribute(out, "name", identity.id1);
     attribute(out, "category", kSemCategory);
+    // Version 3 has no about text: the page holds it.
+    if (!helpUrl.empty()) attribute(out, "helpUrl", helpUrl);
     out += ">\n    <Audio>\n";
     for (const PinInfo& pin : pins) {
         out += "      <Pin";

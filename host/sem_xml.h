@@ -21,7 +21,9 @@ namespace host {
 // The menu folder every module of ours appears in.
 inline constexpr const char* kSemCategory = "ZR Modules";
 
-std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins);
+// `helpUrl`: the module's help page ("" for none).
+std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins,
+                        const std::string& helpUrl = "");
 
 struct SemDescription {
     std::string id;    // what createInstance2 is asked for
