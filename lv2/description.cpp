@@ -68,6 +68,18 @@ std::string unitDefinitions(const Layout& layout) {
     return t;
 }
 
+// A port's comment: its pin's description (frame/module_traits.h), which a setting's
+// modulation input prefixes with what its samples do; "" for the keyboard's ports.
+std::string portComment(const PluginDescription& plugin, const Port& port) {
+    if (port.pin < 0 || static_cast<size_t>(port.pin) >= plugin.pins.size()) return "";
+    const host::PinInfo& pin = plugin.pins[static_cast<size_t>(port.pin)];
+    if (pin.description.empty()) return "";
+    if (port.type == PortType::AudioIn && pin.role == frame::PinRole::Setting)
+        return "Modulates " + pin.name + ": its samples add to the control's value (a sample of 1.0 adds 10). " +
+               pin.description;
+    return pin.description;
+}
+
 }  // namespace
 
 std::string presetsFileOf(const std::string& deliverable) { return deliverable + "-presets.ttl"; }
@@ -177,6 +189,8 @@ std::string pluginTurtle(const PluginDescription& plugin) {
         t << "        lv2:index " << p.index << " ;\n";
         t << "        lv2:symbol " << turtleString(p.symbol) << " ;\n";
         t << "        lv2:name " << turtleString(p.name);
+        const std::string comment = portComment(plugin, p);
+        if (!comment.empty()) t << " ;\n        rdfs:comment " << turtleString(comment);
         std::vector<std::string> properties;
         if (p.type == PortType::AudioIn || p.type == PortType::MidiIn) properties.push_back("lv2:connectionOptional");
         if (p.sideChain) properties.push_back("lv2:isSideChain");
