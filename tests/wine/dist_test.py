@@ -3,8 +3,8 @@
 a small stand-in guide and LV2 bundle, and what it leaves checked as a user gets it:
 
 - the zip holds one folder zr-modules-VERSION-windows/ with exactly the installer, INSTALL.txt,
-  32-bit/NAME.sep and 64-bit/NAME.sem for every deliverable (equal to the stripped files the
-  installer packs: 32-bit PE files in one folder, 64-bit ones in the other, neither with a
+  32-bit/NAME.sep, 64-bit/NAME.sem and 64-bit/help/zr_NAME.htm for every deliverable (equal to
+  the stripped files and the help pages the installer packs: 32-bit PE files in one folder, 64-bit ones in the other, neither with a
   symbol table) and the guide; no symbols file, no unstripped library; dist/ holds the same;
 - INSTALL.txt (CRLF) has a line per deliverable with its file name, its name in SynthEdit's menu
   (the module's first identity string, from modhost info) and what it does, the documented
@@ -56,11 +56,14 @@ def check_archive(a, out, shipped, version):
     expected = {top + "zr-modules-setup.exe", top + "INSTALL.txt", top + "guide/index.html",
                 top + "guide/img/a.png"}
     for name, files in shipped.items():
-        expected |= {top + f"32-bit/{name}.sep", top + f"64-bit/{name}.sem"}
+        expected |= {top + f"32-bit/{name}.sep", top + f"64-bit/{name}.sem", top + f"64-bit/help/zr_{name}.htm"}
+        with open(files[".htm"], "rb") as f:
+            if entries.get(top + f"64-bit/help/zr_{name}.htm") != f.read():
+                faults.append(f"the zip's help page of {name} is not {files['.htm']}")
     faults += [f"the zip lacks {e}" for e in sorted(expected - set(entries))]
     faults += [f"the zip holds {e}, which a user does not get" for e in sorted(set(entries) - expected)]
     for name, files in shipped.items():
-        for ext, source in files.items():
+        for ext, source in ((e, p) for e, p in files.items() if e != ".htm"):
             entry = top + ("32-bit/" if ext == ".sep" else "64-bit/") + name + ext
             if entry not in entries:
                 continue
@@ -125,11 +128,13 @@ def main():
     ap.add_argument("--version", required=True)
     ap.add_argument("--seps", required=True, help="comma-separated: every shipped (stripped) NAME.sep")
     ap.add_argument("--sems", required=True, help="comma-separated: every shipped (stripped) NAME.sem")
+    ap.add_argument("--help-pages", required=True, help="comma-separated: every .sem's help page, zr_NAME.htm")
     a = ap.parse_args()
     shipped = {}
-    for ext, paths in ((".sep", a.seps), (".sem", a.sems)):
+    for ext, paths in ((".sep", a.seps), (".sem", a.sems), (".htm", a.help_pages)):
         for p in paths.split(","):
-            shipped.setdefault(os.path.splitext(os.path.basename(p))[0], {})[ext] = p
+            name = os.path.splitext(os.path.basename(p))[0]
+            shipped.setdefault(name[3:] if ext == ".htm" else name, {})[ext] = p
 
     faults = []
     with tempfile.TemporaryDirectory(prefix="zr-dist-") as root:

@@ -5,8 +5,8 @@ a batch file, so that spaces and quotes reach the program unchanged), and checks
 
 - installs with /S into a folder given with /D= (one already holding another maker's module) and
   into the default folders: every NAME.sep there equal to the stripped file the build ships and,
-  in a 64-bit prefix only, every NAME.sem in 64-bit SynthEdit's folder, never both kinds in one
-  folder; the uninstaller beside the .sep files; the entry with its name, version, publisher,
+  in a 64-bit prefix only, every NAME.sem in 64-bit SynthEdit's folder and its help page in that
+  folder's help folder, never both kinds in one folder; the uninstaller beside the .sep files; the entry with its name, version, publisher,
   folders and commands; installed modules loaded as users get them: the ABI loader's check of an
   installed .sep, and renders of an installed .sep (and .sem) equal to the build's unstripped
   library's;
@@ -140,7 +140,7 @@ def compare_file(path, expected, what):
 
 def check_installed(inst, folder, shipped, version):
     """Every module of each kind where it belongs, the uninstaller and the entry. -> faults."""
-    seps, sems = shipped
+    seps, sems, help_pages = shipped
     unix = inst.prefix.unix(folder)
     faults = []
     for name, path in seps.items():
@@ -149,6 +149,11 @@ def check_installed(inst, folder, shipped, version):
         for name, path in sems.items():
             faults += compare_file(os.path.join(inst.prefix.unix(inst.folder64), name + ".sem"), path,
                                    f"{name}.sem")
+        for name, path in help_pages.items():
+            faults += compare_file(os.path.join(inst.prefix.unix(inst.folder64), "help", name + ".htm"), path,
+                                   f"the help page {name}.htm")
+    elif os.path.exists(os.path.join(inst.prefix.unix(inst.folder64), "help")):
+        faults.append("a help folder for 64-bit modules on 32-bit Windows")
         if glob.glob(os.path.join(inst.prefix.unix(inst.folder64), "*.sep")):
             faults.append(f"a .sep file in 64-bit SynthEdit's folder {inst.folder64}")
     # No .sem beside the .sep files, nor in a 32-bit prefix anywhere (its "64-bit" folder is
@@ -179,10 +184,11 @@ def check_installed(inst, folder, shipped, version):
 
 def check_gone(inst, folder, shipped, uninstaller_too):
     """No module of this install left (and no uninstaller), and no entry. -> faults."""
-    seps, sems = shipped
+    seps, sems, help_pages = shipped
     left = [os.path.join(inst.prefix.unix(folder), n + ".sep") for n in seps]
     if inst.win64:
         left += [os.path.join(inst.prefix.unix(inst.folder64), n + ".sem") for n in sems]
+        left += [os.path.join(inst.prefix.unix(inst.folder64), "help", n + ".htm") for n in help_pages]
     if uninstaller_too:
         left.append(os.path.join(inst.prefix.unix(folder), UNINSTALLER))
     faults = [f"{os.path.basename(p)} is still there after the uninstall" for p in left if os.path.exists(p)]
@@ -416,7 +422,7 @@ def check_taken_name(inst, root, shipped):
     if code != 0:
         faults.append(f"{case}: the uninstall failed ({code}): {text}")
     inst.prefix.wait_all()
-    left = ({n: "" for n in shipped[0] if n != name}, shipped[1])
+    left = ({n: "" for n in shipped[0] if n != name}, shipped[1], shipped[2])
     faults += [f"{case}: {f}" for f in check_gone(inst, windows_path(taken), left, True)]
     if not os.path.isdir(os.path.join(taken, name + ".sep")):
         faults.append(f"{case}: the folder {name}.sep was removed")
@@ -430,6 +436,7 @@ def main():
     ap.add_argument("--arch", choices=("win32", "win64"), default="win32", help="the Wine prefix's")
     ap.add_argument("--seps", required=True, help="comma-separated: every shipped (stripped) NAME.sep")
     ap.add_argument("--sems", required=True, help="comma-separated: every shipped (stripped) NAME.sem")
+    ap.add_argument("--help-pages", required=True, help="comma-separated: every .sem's help page")
     ap.add_argument("--dlls", required=True, help="comma-separated: the 32-bit build's DLLs")
     ap.add_argument("--built-sems", required=True, help="comma-separated: the 64-bit build's NAME.sem")
     ap.add_argument("--win-modhost", required=True, help="the 32-bit build's modhost.exe")
@@ -439,11 +446,12 @@ def main():
 
     def by_name(paths):
         return {os.path.splitext(os.path.basename(p))[0]: os.path.abspath(p) for p in paths.split(",") if p}
-    shipped = (by_name(a.seps), by_name(a.sems))
+    shipped = (by_name(a.seps), by_name(a.sems), by_name(a.help_pages))
     tools = argparse.Namespace(version=a.version, abi_loader=a.abi_loader, load=True,
                                win_modhost=a.win_modhost, win64_modhost=a.win64_modhost,
                                dlls=by_name(a.dlls), built_sems=by_name(a.built_sems))
     for path in [a.installer, a.win_modhost, a.win64_modhost, *shipped[0].values(), *shipped[1].values(),
+                 *shipped[2].values(),
                  *tools.dlls.values(), *tools.built_sems.values()]:
         if not os.path.isfile(path):
             print(f"FAULT: {path} does not exist (make dll builds it; the installer needs makensis)")

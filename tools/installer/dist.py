@@ -3,8 +3,9 @@
 
 - OUT/dist/: the Windows download unpacked: zr-modules-setup.exe, INSTALL.txt (from
   INSTALL.txt.in: each module's file name, its name in SynthEdit's menu and the line of
-  modules.txt), 64-bit/NAME.sem and 32-bit/NAME.sep (the stripped files the installer packs,
-  one kind per folder) and guide/ (the module guide of `make docs`);
+  modules.txt), 64-bit/NAME.sem with 64-bit/help/zr_NAME.htm (the help pages their
+  descriptions name) and 32-bit/NAME.sep (the stripped files the installer packs, one kind per
+  folder) and guide/ (the module guide of `make docs`);
 - OUT/zr-modules-VERSION-windows.zip: the same, under one folder zr-modules-VERSION-windows/;
 - OUT/zr-modules.lv2.tar.gz: the LV2 bundle, with its own INSTALL.txt inside.
 
@@ -90,16 +91,26 @@ def install_text(template, version, modules, lines, menu_names):
     return text.replace("\r\n", "\n").replace("\n", "\r\n")
 
 
-def write_windows(out, version, files, installer, docs, text):
+def help_pages(build, names):
+    """-> {deliverable: its .sem's help page}, written by the Linux build."""
+    pages = {n: os.path.join(build, "lib", f"zr_{n}.htm") for n in names}
+    for p in pages.values():
+        if not os.path.isfile(p):
+            raise DistError(f"no {p}: the help page of a .sem (make build)")
+    return pages
+
+
+def write_windows(out, version, files, pages, installer, docs, text):
     """OUT/dist/ and the zip of it. -> the zip's path."""
     dist = os.path.join(out, "dist")
     shutil.rmtree(dist, ignore_errors=True)
     os.makedirs(os.path.join(dist, "32-bit"))
-    os.makedirs(os.path.join(dist, "64-bit"))
+    os.makedirs(os.path.join(dist, "64-bit", "help"))
     shutil.copy(installer, dist)
     for name, (sep, sem) in files.items():
         shutil.copy(sep, os.path.join(dist, "32-bit", name + ".sep"))
         shutil.copy(sem, os.path.join(dist, "64-bit", name + ".sem"))
+        shutil.copy(pages[name], os.path.join(dist, "64-bit", "help"))
     shutil.copytree(docs, os.path.join(dist, "guide"))
     with open(os.path.join(dist, "INSTALL.txt"), "w", newline="") as f:
         f.write(text)
@@ -156,13 +167,14 @@ def main():
                 raise DistError(f"no {path}: {what}")
         version = project_version(a.win_build)
         files = shipped_files(a.win_build)
+        pages = help_pages(a.build, files)
         names = {n: menu_name(modhost, n) for n in files}
         text = install_text(os.path.join(HERE, "INSTALL.txt.in"), version, list(files),
                             module_lines(a.modules), names)
         with open(os.path.join(HERE, "INSTALL-LV2.txt.in")) as f:
             lv2_text = f.read().replace("@VERSION@", version)
         os.makedirs(out, exist_ok=True)
-        archive = write_windows(out, version, files, installer, docs, text)
+        archive = write_windows(out, version, files, pages, installer, docs, text)
         tarball = write_lv2(out, bundle, lv2_text)
     except DistError as e:
         print(f"dist: {e}", file=sys.stderr)

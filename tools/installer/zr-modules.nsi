@@ -8,7 +8,9 @@
 ;            -DZR_OUT=zr-modules-setup.exe zr-modules.nsi
 ;
 ; deliverables.nsh defines ZR_FOR_EACH_DELIVERABLE ACTION, which inserts the macro ACTION once
-; per deliverable with its name and the paths of its two stripped libraries (.sep and .sem).
+; per deliverable with its name, the paths of its two stripped libraries (.sep and .sem) and of
+; the help page its .sem's description names (zr_NAME.htm, which 64-bit SynthEdit looks up in the
+; help folder of its modules folder).
 ;
 ; Never both kinds in one folder: a host that finds a module in two libraries finds it twice.
 ;
@@ -69,6 +71,7 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 Var Folder64
 Var Made32
 Var Made64
+Var MadeHelp
 Var Stayed
 Var DirectoryText
 Var AfterHandle
@@ -618,7 +621,7 @@ FunctionEnd
 ; A write that fails sets the error flag: with the default AllowSkipFiles, the user's Ignore
 ; (chosen by itself in a silent run) sets it too, and the installation stops rather than
 ; leave a module out.
-!macro INSTALL_SEP name sep sem
+!macro INSTALL_SEP name sep sem help
   ClearErrors
   File "/oname=${name}.sep" "${sep}"
   ${If} ${Errors}
@@ -626,12 +629,20 @@ FunctionEnd
 installation stopped; the uninstaller removes what it wrote."
   ${EndIf}
 !macroend
-!macro INSTALL_SEM name sep sem
+!macro INSTALL_SEM name sep sem help
   ClearErrors
   File "/oname=${name}.sem" "${sem}"
   ${If} ${Errors}
     !insertmacro STOP "Could not write $Folder64\${name}.sem (is SynthEdit running?). The \
 installation stopped; the uninstaller removes what it wrote."
+  ${EndIf}
+!macroend
+!macro INSTALL_HELP name sep sem help
+  ClearErrors
+  File "/oname=zr_${name}.htm" "${help}"
+  ${If} ${Errors}
+    !insertmacro STOP "Could not write $Folder64\help\zr_${name}.htm. The installation \
+stopped; the uninstaller removes what it wrote."
   ${EndIf}
 !macroend
 
@@ -658,12 +669,18 @@ Section "Modules"
   Call MakeFolders
   Pop $Made32
   StrCpy $Made64 0
+  StrCpy $MadeHelp 0
   ${If} $Folder64 != ""
+    ; The help folder inside it, and what this made of the two.
     StrCpy $UndoFolder $INSTDIR
     StrCpy $UndoLevels $Made32
-    Push $Folder64
+    Push "$Folder64\help"
     Call MakeFolders
     Pop $Made64
+    ${If} $Made64 > 0
+      StrCpy $MadeHelp 1
+      IntOp $Made64 $Made64 - 1
+    ${EndIf}
   ${EndIf}
   SetOutPath "$INSTDIR"
 
@@ -677,6 +694,7 @@ Section "Modules"
   !insertmacro RECORD_MADE $Made32 $INSTDIR
   ${If} $Folder64 != ""
     !insertmacro RECORD_MADE $Made64 $Folder64
+    !insertmacro RECORD_MADE $MadeHelp "$Folder64\help"
   ${EndIf}
   ClearErrors
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -700,6 +718,8 @@ Section "Modules"
   ${If} $Folder64 != ""
     SetOutPath "$Folder64"
     !insertmacro ZR_FOR_EACH_DELIVERABLE INSTALL_SEM
+    SetOutPath "$Folder64\help"
+    !insertmacro ZR_FOR_EACH_DELIVERABLE INSTALL_HELP
   ${EndIf}
 SectionEnd
 
@@ -716,11 +736,12 @@ SectionEnd
     IntOp $Stayed $Stayed + 1
   ${EndIf}
 !macroend
-!macro REMOVE_SEP name sep sem
+!macro REMOVE_SEP name sep sem help
   !insertmacro REMOVE_FILE $INSTDIR ${name}.sep
 !macroend
-!macro REMOVE_SEM name sep sem
+!macro REMOVE_SEM name sep sem help
   !insertmacro REMOVE_FILE $Folder64 ${name}.sem
+  !insertmacro REMOVE_FILE "$Folder64\help" zr_${name}.htm
 !macroend
 
 ; Starts a copy of this uninstaller from the temporary folder that waits for this one to end,
@@ -835,6 +856,12 @@ Section "Uninstall"
   ${If} $R0 == $INSTDIR
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     ${If} $Folder64 != ""
+      ReadRegDWORD $MadeHelp HKLM "${FOLDERS_KEY}" "$Folder64\help"
+      IntOp $MadeHelp $MadeHelp + 0
+      DeleteRegValue HKLM "${FOLDERS_KEY}" "$Folder64\help"
+      Push "$Folder64\help"
+      Push $MadeHelp
+      Call un.RemoveFolders
       ReadRegDWORD $Made64 HKLM "${FOLDERS_KEY}" "$Folder64"
       IntOp $Made64 $Made64 + 0
       DeleteRegValue HKLM "${FOLDERS_KEY}" "$Folder64"
