@@ -82,6 +82,7 @@ std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
             info.traitFlags = t.flags;
             if (t.group != nullptr) info.group = t.group;
             if (t.reaches != nullptr) info.reaches = t.reaches;
+            if (t.delayReach != nullptr) info.delayReach = copyDeclaration(*t.delayReach);
         }
         pins.push_back(std::move(info));
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/delay_reach.h"
 #include "host/host.h"
 #include "host/library.h"
 #include "host/log_event.h"
@@ -39,6 +40,7 @@ struct PinInfo {
     int traitFlags = 0;
     std::string group;    // "" for none
     std::string reaches;  // what a library-wide or allocating pin reaches
+    std::optional<DelayReachDeclaration> delayReach;  // a delay time's reach (host/delay_reach.h)
 
     bool isInput() const { return direction != SE_DIR_OUT; }
     bool isAudio() const { return datatype == SE_DT_FSAMPLE; }

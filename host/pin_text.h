@@ -32,6 +32,9 @@ std::optional<double> parseNumber(const std::string& text);
 // bridge a control's value (lv2/control_value.h), so that one number typed in either host
 // gives the same samples.
 float sampleValueOfPanel(double panelValue);
+// Back: the shortest decimal panel value that sampleValueOfPanel turns into `sampleValue`
+// (0.001f gives 0.01), as a host shows a sample value. Infinities and NaN give themselves.
+double panelValueOf(float sampleValue);
 
 // The shortest decimal text that reads back as `v` ("44100.5", "1e+308", "nan"): how a
 // number is shown in a message or handed on as text.
