@@ -38,6 +38,7 @@ enum class PinUnit : int32_t {
     Hertz,
     Second,
     TensOfPercent,  // 10 is 100 %
+    Ratio,          // a multiplier, as written (a wave's Tuning: 2.0 is an octave up)
 };
 
 // What hosts and checks must do about a pin, as bits.
@@ -51,6 +52,12 @@ enum PinFlag : int32_t {
     kKeyboardPitch = 1 << 6,       // the setting a keyboard's note transposes
     kKeyboardPitchMode = 1 << 7,   // the list saying how that pitch counts (Oct, Khz, Hz)
     kTimeInEveryMode = 1 << 8,     // a time a mode list may count in seconds, milliseconds or samples
+    // An OFF/ON switch a plug-in starts ON, so that the effect acts when a user inserts it (the
+    // module's own default stays, as SynthEdit shows it).
+    kOnInPlugin = 1 << 9,
+    // An output holding the processed signal alone (a delay's echoes): as an insert a plug-in
+    // adds its main input beside it, at a dry level of its own.
+    kWetOutput = 1 << 10,
 };
 
 // A delay time whose unit a list chooses, counted into a memory whose size the sample rate
@@ -121,8 +128,8 @@ constexpr PinTraits mainInput() { return {int32_t(PinRole::MainInput), 0, 0, nul
 constexpr PinTraits sideChain(int32_t flags = 0) {
     return {int32_t(PinRole::SideChain), 0, flags, nullptr, nullptr, nullptr};
 }
-constexpr PinTraits output(const char* group = nullptr) {
-    return {int32_t(PinRole::Output), 0, 0, group, nullptr, nullptr};
+constexpr PinTraits output(const char* group = nullptr, int32_t flags = 0) {
+    return {int32_t(PinRole::Output), 0, flags, group, nullptr, nullptr};
 }
 constexpr PinTraits noPort() { return {int32_t(PinRole::None), 0, 0, nullptr, nullptr, nullptr}; }
 constexpr PinTraits setting(PinUnit unit, int32_t flags = 0, const char* group = nullptr,

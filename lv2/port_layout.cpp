@@ -9,6 +9,7 @@
 #include "host/error.h"
 #include "host/pin_roles.h"
 #include "host/pin_text.h"
+#include "lv2/insert_ports.h"
 #include "lv2/instrument_ports.h"
 #include "lv2/port_hints.h"
 #include "lv2/reach_ports.h"
@@ -164,6 +165,7 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
         layout.inputs.push_back(route);
     }
     addInstrumentPorts(pins, layout);
+    addInsertPorts(pins, layout);
     addReachPorts(pins, layout);
     addHints(pins, layout);
     std::map<std::string, std::string> symbolOwner;  // symbol -> port name

@@ -202,8 +202,8 @@ the installed programs as "ZR modules for SynthEdit".</p>
 <li>Open the host's plug-in list (rescan it if the host keeps one): the modules appear there under their
 names. The README's section "Using the modules in Linux hosts (LV2)" has the details.</li>
 <li>The four oscillators are instruments: put one on a MIDI track and play it from a keyboard or a MIDI region
-(its Gate control silences it between notes). Each example patch on these pages is also a preset of the
-plug-ins it uses, in the host's preset list.</li>
+(its Gate control silences it between notes). Each plug-in has presets of its own, named after their sound,
+in the host's preset list; the effects work as inserts at their defaults.</li>
 </ol>
 <h2 id="cpu">CPU cost at a glance</h2>
 <p>Nanoseconds per output sample of each module's main routines, and the dearest of them as a share of one core

@@ -35,6 +35,7 @@ TEST_P(DelayTimeReach, IsHeldToTheMemoryAndShown) {
     p.connectAll();
     p.control("active") = 1;
     p.control("mode") = 0;  // Static Time: whole samples, each echo one sample
+    p.control("dry_level") = 0;  // the echoes alone, as the module gives them
     p.activate();
     for (const Step& s : k.steps) {
         p.control("time_mode") = s.timeMode;
