@@ -21,6 +21,13 @@ namespace frame {
 inline constexpr int32_t kTraitsOpcode = 0x5A52;
 inline constexpr int32_t kModuleTraitsIndex = -1;
 
+// A pin's description for a musician: what it does, its unit and range, what its default gives.
+// Asked with this opcode, `index` a pin and `pointer` a `const char*` the host cleared; the
+// module points it at the library's text and answers 1. An opcode of its own rather than a
+// field of PinTraits, so that a host and a module built with different records never write
+// past each other's: a module without descriptions answers 0, as to any opcode it does not know.
+inline constexpr int32_t kDescriptionOpcode = 0x5A53;
+
 // What a pin becomes in a plug-in. 0 is what a cleared record holds: undeclared.
 enum class PinRole : int32_t {
     Undeclared = 0,

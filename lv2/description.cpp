@@ -68,6 +68,18 @@ std::string unitDefinitions(const Layout& layout) {
     return t;
 }
 
+// A port's comment: its pin's description (frame/module_traits.h), which a setting's
+// modulation input prefixes with what its samples do; "" for the keyboard's ports.
+std::string portComment(const PluginDescription& plugin, const Port& port) {
+    if (port.pin < 0 || static_cast<size_t>(port.pin) >= plugin.pins.size()) return "";
+    const host::PinInfo& pin = plugin.pins[static_cast<size_t>(port.pin)];
+    if (pin.description.empty()) return "";
+    if (port.type == PortType::AudioIn && pin.role == frame::PinRole::Setting)
+        return "Modulates " + pin.name + ": its samples add to the control's value (a sample of 1.0 adds 10). " +
+               pin.description;
+    return pin.description;
+}
+
 }  // namespace
 
 std::string presetsFileOf(const std::string& deliverable) { return deliverable + "-presets.ttl"; }
@@ -178,7 +190,11 @@ std::string pluginTurtle(const PluginDescription& plugin) {
         t << "        lv2:index " << p.index << " ;\n";
         t << "        lv2:symbol " << turtleString(p.symbol) << " ;\n";
         t << "        lv2:name " << turtleString(p.name);
-        if (!p.comment.empty()) t << " ;\n        rdfs:comment " << turtleString(p.comment);
+        // The pin's description, then what the port says of its own (a delay time's reach); the
+        // output showing a delay time has its own alone.
+        std::string comment = p.type == PortType::ControlOut ? "" : portComment(plugin, p);
+        if (!p.comment.empty()) comment += (comment.empty() ? "" : " ") + p.comment;
+        if (!comment.empty()) t << " ;\n        rdfs:comment " << turtleString(comment);
         std::vector<std::string> properties;
         // The bridge copes with any of these left unconnected (the shown delay is only shown).
         if (p.type == PortType::AudioIn || p.type == PortType::MidiIn || p.type == PortType::ControlOut)

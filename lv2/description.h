@@ -4,6 +4,7 @@
 // - URI: the project's URI and the deliverable's name ("urn:zr-modules:vol_add").
 // - doap:name: the name a musician reads ("ZR Big Delay", from the deliverable's plug-in file,
 //   plugin_file.h), else the module's first identity string; rdfs:comment: its about text.
+// - A port's rdfs:comment: its pin's description; a modulation input says first what it adds.
 // - lv2:minorVersion / lv2:microVersion: the "Ver:MAJOR.MINOR" of the about text.
 // - Class: an instrument (instrument_ports.h); else the class the module declares.
 // - An instrument requires urid:map (its MIDI events are known by URID).

@@ -59,8 +59,8 @@ void addReachPorts(const std::vector<host::PinInfo>& pins, Layout& layout) {
         for (const host::Reach& r : host::reachesAt(d, kCommentRate))
             reaches += (reaches.empty() ? "" : ", ") + unitName(list, r.listValue) + " " + host::numberText(r.lowestPanel) +
                        " to " + host::numberText(r.highestPanel);
-        control.comment = "Counted in the unit the " + list.name + " control names. The bridge holds it to what the module's memory "
-                          "holds at the host's sample rate (" + memoryText(d) + "; at " + host::numberText(kCommentRate) +
+        control.comment = "The bridge holds it to what the module's memory holds in the current " + list.name +
+                          " at the host's sample rate (" + memoryText(d) + "; at " + host::numberText(kCommentRate) +
                           " Hz: " + reaches + "); " + used.symbol + " shows the value the module takes.";
         used.comment = "The " + pin.name + " the module takes: the control's value, or the end of what the memory holds "
                        "in the current " + list.name + " when the value lay beyond it.";

@@ -8,8 +8,9 @@
 //   is the one way an LV2 host shows a plug-in's state as it changes: a generic interface
 //   (Ardour's, jalv's) shows it beside the control, so a value that was held reads there
 //   different from the one set.
-// - Both ports' rdfs:comment (hosts show it as the control's help) states the rule and the
-//   memory by rate, with each unit's reach at 48 kHz.
+// - Both ports' rdfs:comment (hosts show it as the control's help; on the control after the
+//   pin's own description) states the rule and the memory by rate, with each unit's reach at
+//   48 kHz.
 //
 // A modulation input adds to the held value as a wired signal does in the module: what the
 // sum reaches past the memory wraps there, as the module's document says.

@@ -161,6 +161,9 @@ std::string checkTraits(const LibraryPtr& lib) {
             return "pin " + std::to_string(p.index) + " (" + p.name + ") allocates at a status change but is no list";
         if (p.delayReach)
             if (const std::string f = reachFault(p, pins); !f.empty()) return "pin " + std::to_string(p.index) + " (" + p.name + ") " + f;
+        // What the guide, the LV2 ports' comments and `modhost info` show a musician.
+        if (p.description.find_first_not_of(" \t\n") == std::string::npos)
+            return "pin " + std::to_string(p.index) + " (" + p.name + ") has no description";
     }
     try {
         (void)rulesFor(lib);

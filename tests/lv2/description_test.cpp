@@ -320,4 +320,35 @@ TEST(Description, VersionsAndTexts) {
     EXPECT_EQ(bridge::pluginUri("vol_add"), "urn:zr-modules:vol_add");
 }
 
+// Each port says what its pin's description says; a modulation input first says what it adds,
+// and a port of no pin (the keyboard's) or a pin without a description has no comment.
+TEST(Description, PortCommentsComeFromThePinsDescriptions) {
+    bridge::PluginDescription plugin;
+    plugin.deliverable = "sketch";
+    plugin.identity.id1 = "Sketch";
+    plugin.identity.about = "Sketch\nVer:1.00";
+    plugin.traits.moduleClass = ModuleClass::Oscillator;
+    plugin.pins = {pin(0, "Pitch", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt, kKeyboardPitch), "5"),
+                   pin(1, "Out", SE_DIR_OUT, SE_DT_FSAMPLE, output()),
+                   pin(2, "Shape", SE_DIR_IN, SE_DT_LIST, listSetting(), "0", "Soft,\"Hard\"")};
+    plugin.pins[0].description = "5 V is 440 Hz.";
+    plugin.pins[2].description = "Soft or \"Hard\".";
+    plugin.layout = bridge::layoutOf(plugin.pins);
+    const std::string turtle = bridge::pluginTurtle(plugin);
+    auto commentOf = [&](const std::string& symbol) -> std::string {
+        const size_t at = turtle.find("lv2:symbol \"" + symbol + "\"");
+        if (at == std::string::npos) return "no port";
+        const size_t end = turtle.find("\n    ]", at);
+        const size_t comment = turtle.find("rdfs:comment ", at);
+        if (comment == std::string::npos || comment > end) return "";
+        return turtle.substr(comment + 13, turtle.find(" ;\n", comment) - comment - 13);
+    };
+    EXPECT_EQ(commentOf("pitch"), "\"5 V is 440 Hz.\"");
+    EXPECT_EQ(commentOf("pitch_mod"),
+              "\"Modulates Pitch: its samples add to the control's value (a sample of 1.0 adds 10). 5 V is 440 Hz.\"");
+    EXPECT_EQ(commentOf("shape"), "\"Soft or \\\"Hard\\\".\"");
+    EXPECT_EQ(commentOf("out"), "");
+    EXPECT_EQ(commentOf("gate"), "");
+}
+
 }  // namespace

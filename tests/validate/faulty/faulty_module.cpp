@@ -37,8 +37,9 @@ enum Fault {
     kDenormalTail = 14,    // once In falls to 0 the output halves every sample, unflushed
     kRace = 15,            // counts its process calls in one unguarded process-wide counter
     kNoRole = 16,          // declares no role for Gain
-    kReachLie = 17,        // a Delay whose declared memory (1024 samples) is not the one it wraps at (700)
-    kReachNoUnit = 18      // the same Delay, its memory declared right, with no unit for Gain's "Two"
+    kNoDescription = 17,   // describes no pin but In
+    kReachLie = 18,        // a Delay whose declared memory (1024 samples) is not the one it wraps at (700)
+    kReachNoUnit = 19      // the same Delay, its memory declared right, with no unit for Gain's "Two"
 };
 
 // kReachLie's Delay counts samples (a sample value of 0.1 is one) in every Gain, into a memory
@@ -112,6 +113,17 @@ public:
             return false;
         case 4: if (FAULT == kPinGap) { *t = frame::setting(frame::PinUnit::Volt); return true; } return false;
         default: return false;
+        }
+    }
+
+    const char* describePin(int32_t index) override {
+        switch (index) {
+        case 0: return "The signal.";
+        case 1: return FAULT == kNoDescription ? nullptr : "Its gain: half, one or two.";
+        case 2: return "In times the gain.";
+        case 3: return kDelays ? "In, this many tenths of a sample ago." : "The tables.";
+        case 4: return "Declared after the gap.";
+        default: return nullptr;
         }
     }
 
