@@ -58,7 +58,8 @@ dll: build
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WIN64_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) \
+	  -DZR_WIN64_BUILD_DIR=$(abspath $(WIN64_BUILD)) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # The LV2 bundle of every plug-in: $(BUILD)/lv2/zr-modules.lv2 (`make build` makes it too).
@@ -73,13 +74,12 @@ install-lv2: lv2
 	@cp -r $(BUILD)/lv2/zr-modules.lv2 "$(LV2_INSTALL_DIR)/"
 	@echo "installed $(LV2_INSTALL_DIR)/zr-modules.lv2"
 
-# The modules as NAME.sep (the DLLs under the name SynthEdit loads), the installer
-# zr-modules-setup.exe and a short installation text in one folder, $(WIN_BUILD)/dist, and
-# beside it the LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
-dist: dll lv2
-	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
-	@tar -C $(BUILD)/lv2 -czf $(WIN_BUILD)/zr-modules.lv2.tar.gz zr-modules.lv2
-	@echo "$(WIN_BUILD)/zr-modules.lv2.tar.gz"
+# What users download (tools/installer/dist.py): the Windows download in $(WIN_BUILD)/dist
+# (the installer, the stripped modules of both kinds, INSTALL.txt and the module guide) and
+# packed as $(WIN_BUILD)/zr-modules-VERSION-windows.zip, and the LV2 bundle with its own
+# installation text as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
+dist: dll lv2 docs
+	@/usr/bin/python3 tools/installer/dist.py --win-build $(WIN_BUILD) --build $(BUILD)
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz:
@@ -151,14 +151,15 @@ test-fuzz: build-fuzz
 test: setup test-native test-asan test-tsan test-wine test-fuzz test-web
 
 # One table: every routine (bench/scenarios/) on the Linux build (Google Benchmark and modhost
-# bench) and as a 32-bit DLL under Wine (modhost.exe bench), with denormal inputs, beside the
-# peers; then the targets and the memory of long renders. Figures in $(BUILD)/bench/figures.json.
+# bench, through either face), as a 32-bit DLL and as a 64-bit .sem under Wine (modhost.exe
+# bench), with denormal inputs, beside the peers; then the targets and the memory of long
+# renders. Figures in $(BUILD)/bench/figures.json.
 # The peers' packages are installed before the build, whose configuration looks for them.
 BENCH_REPEAT ?= 5
 bench:
 	@$(SETUP) peers
 	@$(MAKE) build dll
-	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --repeat $(BENCH_REPEAT)
+	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --win64-build $(WIN64_BUILD) --repeat $(BENCH_REPEAT)
 
 # Other projects' routines doing our modules' jobs (STK, Faust, a block memcpy), timed alike.
 bench-peers:

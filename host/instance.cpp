@@ -71,12 +71,17 @@ void readPinTraits(std::vector<PinInfo>& pins, DescribeQuestion ask, void* conte
     for (PinInfo& info : pins) {
         frame::PinTraits t;
         std::memset(&t, 0, sizeof t);
-        if (ask(context, frame::kTraitsOpcode, info.index, &t) == 0) continue;
-        info.role = static_cast<frame::PinRole>(t.role);
-        info.unit = static_cast<frame::PinUnit>(t.unit);
-        info.traitFlags = t.flags;
-        if (t.group != nullptr) info.group = t.group;
-        if (t.reaches != nullptr) info.reaches = t.reaches;
+        if (ask(context, frame::kTraitsOpcode, info.index, &t) != 0) {
+            info.role = static_cast<frame::PinRole>(t.role);
+            info.unit = static_cast<frame::PinUnit>(t.unit);
+            info.traitFlags = t.flags;
+            if (t.group != nullptr) info.group = t.group;
+            if (t.reaches != nullptr) info.reaches = t.reaches;
+            if (t.delayReach != nullptr) info.delayReach = copyDeclaration(*t.delayReach);
+        }
+        const char* description = nullptr;
+        if (ask(context, frame::kDescriptionOpcode, info.index, &description) != 0 && description != nullptr)
+            info.description = description;
     }
 }
 

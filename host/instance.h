@@ -25,14 +25,14 @@
 namespace host {
 
 // Reads the pin table of a module record through dispatch opcode 6, and each pin's traits
-// through our own opcode.
+// and description through our own opcodes.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
 
 // One of the module's own questions: our traits opcode, an index, a record the host cleared;
 // nonzero when the module filled it. Through the version-2 dispatcher or the version-3
 // processor's describe face.
 using DescribeQuestion = intptr_t (*)(void* context, int32_t opcode, int32_t index, void* record);
-// Each pin's traits into `pins`.
+// Each pin's traits and description into `pins`.
 void readPinTraits(std::vector<PinInfo>& pins, DescribeQuestion ask, void* context);
 
 // What a module declares of itself; `declared` is false when it answers nothing.

@@ -1,5 +1,6 @@
 // One pin of a module as our hosts know it: what its declaration (the version-2 pin table, or
-// the version-3 description) says, and what the module declares of it beyond (its traits).
+// the version-3 description) says, and what the module declares of it beyond (its traits and
+// its description).
 #ifndef HOST_PIN_INFO_H
 #define HOST_PIN_INFO_H
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "frame/module_traits.h"
+#include "host/delay_reach.h"
 #include "host/pin_text.h"
 #include "kit/se_abi.h"
 
@@ -30,6 +32,8 @@ struct PinInfo {
     int traitFlags = 0;
     std::string group;    // "" for none
     std::string reaches;  // what a library-wide or allocating pin reaches
+    std::optional<DelayReachDeclaration> delayReach;  // a delay time's reach (host/delay_reach.h)
+    std::string description;  // for a musician (kDescriptionOpcode); "" when the module has none
 
     bool isInput() const { return direction != SE_DIR_OUT; }
     bool isAudio() const { return datatype == SE_DT_FSAMPLE; }

@@ -33,11 +33,13 @@ void attribute(std::string& out, const char* name, const std::string& value) {
 
 }  // namespace
 
-std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins) {
+std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins, const std::string& helpUrl) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<PluginList>\n  <Plugin";
     attribute(out, "id", identity.id2);
     attribute(out, "name", identity.id1);
     attribute(out, "category", kSemCategory);
+    // Version 3 has no about text: the page holds it.
+    if (!helpUrl.empty()) attribute(out, "helpUrl", helpUrl);
     out += ">\n    <Audio>\n";
     for (const PinInfo& pin : pins) {
         out += "      <Pin";
@@ -70,6 +72,8 @@ std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInf
         if (pin.listText) attribute(out, "metadata", *pin.listText);
         if ((pin.flags & SE_PIN_FLAG_512) != 0) attribute(out, "linearInput", "true");
         if (pin.direction == SE_DIR_PARAMETER) attribute(out, "isMinimised", "true");
+        // What the pin does, for a musician: the text the guide and the LV2 comments show.
+        if (!pin.description.empty()) attribute(out, "notes", pin.description);
         out += "/>\n";
     }
     out += "    </Audio>\n  </Plugin>\n</PluginList>\n";
@@ -100,8 +104,9 @@ SemDescription readSemXml(const std::string& text, const std::string& where) {
     const auto audio = plugin->get_child_optional("Audio");
     if (!audio) return d;
     int nextId = 0;
-    for (const auto& [tag, node] : *audio) {
-        if (tag != "Pin") continue;
+    for (const auto& child : *audio) {
+        if (child.first != "Pin") continue;
+        const boost::property_tree::ptree& node = child.second;
         auto attr = [&node](const char* name) { return node.get_optional<std::string>(std::string("<xmlattr>.") + name); };
         auto flag = [&attr](const char* name) { return attr(name).value_or("") == "true"; };
         PinInfo pin;

@@ -6,7 +6,7 @@
 // flag; an audio default is written in sample units (the version-2 text is in panel units, ten
 // times that); a parameter (direction 3) is an input shown only in the properties panel
 // (isMinimised); a link (the integer pin carrying a table directory's address) is an int64,
-// which holds a 64-bit address.
+// which holds a 64-bit address; a pin's description for a musician goes into its notes.
 #ifndef HOST_SEM_XML_H
 #define HOST_SEM_XML_H
 
@@ -21,7 +21,9 @@ namespace host {
 // The menu folder every module of ours appears in.
 inline constexpr const char* kSemCategory = "ZR Modules";
 
-std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins);
+// `helpUrl`: the module's help page ("" for none).
+std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins,
+                        const std::string& helpUrl = "");
 
 struct SemDescription {
     std::string id;    // what createInstance2 is asked for

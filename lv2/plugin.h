@@ -7,7 +7,9 @@
 // - run(n) splits the host's block into stretches of at most the module's block, hands each
 //   input its stretch (control / 10, as modhost makes it of the number typed, plus the
 //   modulation samples; the signal; the list value rounded) and renders it; controls are clamped to their ranges, NaN reads as the default,
-//   a NULL port reads as its default or silence, a NULL output is skipped.
+//   a NULL port reads as its default or silence, a NULL output is skipped. A delay time's
+//   control is held to what the module reaches in its current unit at this rate, and its
+//   "used" output shows what the module takes (reach_ports.h).
 // - An input whose status change allocates (big_delay's Active) goes to the host's worker:
 //   while the worker carries it out the module is not called and the outputs are silent.
 //   Without a worker it is delivered inside run(), as any other change.
@@ -16,6 +18,10 @@
 //   note or the bend lands at its frame as a step of the pitch input (a static status at that
 //   sample, as a timeline's step), and with Gate on the outputs fade in and out with the keys
 //   (gate_fade.h) while the module runs on.
+// - An effect with a dry level (insert_ports.h) adds its main input, times the level read at
+//   the start of each run(), to its wet outputs, also while the worker has the module (an
+//   insert never drops the track); below -120 dB (at 0) nothing is added. The input is taken
+//   before any output is written, as a host may hand the same buffer for both.
 #ifndef LV2_PLUGIN_H
 #define LV2_PLUGIN_H
 
@@ -29,6 +35,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include "host/delay_reach.h"
 #include "host/external_inputs.h"
 #include "host/instance.h"
 #include "lv2/control_value.h"
@@ -79,8 +86,15 @@ private:
     // constant and the keyboard's pitch read it.
     double panelValue(const Port& port) const;
     float constantOf(size_t route);
+    // The control's sample value held to the reach of the unit its list chooses now, and the
+    // value shown on the route's "used" port.
+    float heldToReach(size_t route, float sampleValue, float control);
     bool handOverToWorker();                 // true while the worker has the module
     void silence(uint32_t from, uint32_t frames);
+    float dryGain() const;  // 0 without a dry level
+    // Takes the main input's [from, from + frames) times `gain`, at most a module block.
+    bool takeDry(float gain, uint32_t from, uint32_t frames);
+    void addDry(uint32_t from, uint32_t frames);  // what takeDry took, to the wet outputs
     // The keyboard's part of a run(): what its controls say, read at the run's start.
     struct Keys {
         double panelVolts = 0;  // the pitch knob
@@ -111,6 +125,7 @@ private:
     // The list value each worker input last received (the module holds it).
     std::vector<float> delivered_;
     std::vector<ControlValue> controlValues_;  // per input; used by the settings
+    std::vector<std::vector<host::Reach>> reaches_;  // per input: each unit's reach at rate_, or none
     bool workPending_ = false;
     std::atomic<bool> workDone_{false};
 
@@ -124,6 +139,7 @@ private:
         bool held;
     };
     std::vector<GateChange> gateChanges_;  // this block's, room for one per sample
+    std::vector<float> dry_;               // a module block of the dry signal, made beforehand
 };
 
 }  // namespace bridge

@@ -12,7 +12,9 @@
 //   without a range text -10..10, widened to hold the default) and an optional side-chain
 //   audio port "<symbol>_mod". The module sees the control's value / 10 plus the audio samples.
 //   A time a mode list counts in seconds, milliseconds or samples (big_delay's Delay_Time)
-//   runs to the longest delay in any of them, on a logarithmic scale (see port_layout.cpp).
+//   is on a logarithmic scale; a delay time that declares its reach runs to the longest the
+//   module reaches in any unit at any rate, and the bridge holds it to what the module
+//   reaches in the current unit at the host's rate (reach_ports.h).
 // - A list setting is an integer control port with one scale point per entry (labels trimmed
 //   of blanks and tab runs), ranging from its lowest to its highest list value.
 // - A pin of role None (links, parameters the host keeps) is no port.
@@ -23,8 +25,10 @@
 // in front. Ports are numbered in pin order, a setting's control port before its "_mod".
 //
 // A module with a keyboard pitch is also an instrument: after the pins' ports come a MIDI
-// input and the keyboard's controls (instrument_ports.h). What hosts show of the ports (units,
-// groups, switches) is added by port_hints.h.
+// input and the keyboard's controls (instrument_ports.h). An effect whose output holds only
+// its echoes gets a dry level (insert_ports.h); last come the outputs showing the delay times
+// the module takes (reach_ports.h). What hosts show of the ports (units, groups, switches) is
+// added by port_hints.h.
 #ifndef LV2_PORT_LAYOUT_H
 #define LV2_PORT_LAYOUT_H
 
@@ -38,10 +42,10 @@
 
 namespace bridge {
 
-enum class PortType { AudioIn, AudioOut, Control, MidiIn };
+enum class PortType { AudioIn, AudioOut, Control, ControlOut, MidiIn };
 
 // The unit a control shows: the pin's, or the keyboard's semitones.
-enum class Unit { None, Volt, Hertz, Second, TensOfPercent, Semitone };
+enum class Unit { None, Volt, Hertz, Second, TensOfPercent, Ratio, Semitone };
 
 struct Port {
     uint32_t index = 0;
@@ -58,12 +62,14 @@ struct Port {
     // states, since a host's logarithmic slider cannot start at 0. Values down to minimum
     // still count.
     std::optional<double> logarithmicFrom;
+    // A list's entries; on a level (TensOfPercent), its whole tens of percent as labels.
     std::vector<host::ListEntry> scalePoints;
     bool toggled = false;   // an OFF/ON list: a switch
     bool enables = false;   // lv2:enabled: a host's bypass switch turns it off
     bool notOnGUI = false;  // makes sense only wired
     Unit unit = Unit::None;
     int group = -1;         // index into Layout::groups
+    std::string comment;    // what hosts show as the port's help, or ""
 };
 
 struct Group {
@@ -83,6 +89,16 @@ struct Instrument {
     bool present() const { return midiPort >= 0; }
 };
 
+// What makes an effect whose output holds only its echoes usable as an insert
+// (insert_ports.h): its main input added beside those outputs at the Dry Level control (-1:
+// none, when no output is declared wet-only).
+struct Insert {
+    int dryPort = -1;          // the Dry Level control
+    int mainInput = -1;        // the main input's audio port
+    std::vector<int> wet;      // the output ports the dry signal is added to
+    bool present() const { return dryPort >= 0; }
+};
+
 // How one module input is fed from the ports.
 struct Route {
     int pin = 0;
@@ -92,6 +108,11 @@ struct Route {
     // Its status change allocates or frees memory (big_delay's Active), so a host's worker
     // thread carries it out, not run().
     bool throughWorker = false;
+    // A delay time's reach (host/delay_reach.h), the route of the list choosing its unit and
+    // the output port showing the value the module takes (reach_ports.h); -1 for none.
+    std::optional<host::DelayReachDeclaration> delayReach;
+    int unitRoute = -1;
+    int usedPort = -1;
 };
 
 struct Layout {
@@ -101,6 +122,7 @@ struct Layout {
     bool hasMainInput = false;
     std::vector<Group> groups;
     Instrument instrument;
+    Insert insert;
 };
 
 // A deliverable is a plug-in when it has an output port (the table link has none).

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "host/error.h"
+#include "host/patch_language/fixed_values.h"
 #include "host/sample_rate.h"
 
 namespace patchlang {
@@ -65,6 +66,7 @@ BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& 
     }
     for (const ModuleDescription& m : description.modules) {
         host::Instance& instance = patch.module(m.name);
+        std::map<int, GivenPlan> given;  // for options.warn
         for (const auto& [pinName, value] : m.pins) {
             const int pin = instance.pinIndex(pinName);
             const host::PinInfo& info = instance.pins()[static_cast<size_t>(pin)];
@@ -77,11 +79,15 @@ BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& 
                 continue;
             }
             try {
-                instance.setInput(pin, parsePinValue(info, value, clock));
+                host::InputPlan plan = parsePinValue(info, value, clock);
+                if (options.warn) given[pin] = givenPlanOf(plan);
+                instance.setInput(pin, std::move(plan));
             } catch (const host::Error& e) {
                 throw host::Error("module '" + m.name + "', " + e.what());
             }
         }
+        if (options.warn)
+            for (const std::string& line : fixedValueWarnings(instance, given, samples)) options.warn(line);
         for (const std::string& t : m.resume) instance.scheduleResume(secondsToClock(t, rate), 0);
     }
     patch.setNoSleep(options.noSleep || description.noSleep);

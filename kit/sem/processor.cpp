@@ -178,13 +178,15 @@ int32_t Processor::openModule() {
         if (pin.isAudio()) ++audioPins;
     }
     ownBuffers_.reset(new (std::nothrow) float[static_cast<size_t>(audioPins) * static_cast<size_t>(block)]());
-    if (ownBuffers_ == nullptr && audioPins > 0) return kFail;
+    copiedInputs_.reset(new (std::nothrow) int32_t[static_cast<size_t>(audioPins)]);
+    if ((ownBuffers_ == nullptr || copiedInputs_ == nullptr) && audioPins > 0) return kFail;
     float* next = ownBuffers_.get();
     for (int32_t i = 0; i < count; ++i) {
         Pin& pin = pins_[static_cast<size_t>(i)];
         if (!pin.isAudio()) continue;
         pin.ownBuffer = next;
         next += block;
+        if (pin.ownsBuffer()) copiedInputs_[static_cast<size_t>(copiedCount_++)] = i;
         // Until the host's buffers arrive the module reads and writes its own (zeros).
         if (pin.member != nullptr) *static_cast<float**>(pin.member) = pin.ownBuffer;
     }
@@ -202,6 +204,7 @@ int32_t Processor::setBuffer(void* self, int32_t pin, float* buffer) {
     Pin& slot = p->pins_[static_cast<size_t>(pin)];
     if (!slot.isAudio()) return kFail;
     if ((slot.hostBuffer == nullptr) != (buffer == nullptr)) p->missingBuffers_ += buffer == nullptr ? 1 : -1;
+    if (slot.hostBuffer != buffer) p->steady_ = false;
     slot.hostBuffer = buffer;
     return kOk;
 }
@@ -212,11 +215,35 @@ void Processor::process(void* self, int32_t count, const MpEvent* events) {
     Processor* p = of<PluginTable>(self);
     // Before open, or while an audio pin has no buffer, there is nothing to render into.
     if (!p->opened_ || p->missingBuffers_ != 0 || count <= 0) return;
+    // The steady case: a whole block, with nothing to deliver, into the buffers the previous
+    // whole block used. The module's routine renders it as the version-2 host calls it.
+    if (count == p->blockSize_ && p->steady_ && events == nullptr && !p->sleptBefore_) {
+        for (int32_t k = 0; k < p->copiedCount_; ++k) {
+            const Pin& pin = p->pins_[static_cast<size_t>(p->copiedInputs_[static_cast<size_t>(k)])];
+            std::copy(pin.hostBuffer, pin.hostBuffer + count, pin.ownBuffer);
+        }
+        p->callStart_ = p->blockStart_ = p->clock_;
+        p->inProcess_ = true;
+        p->sleepAsked_ = false;
+        p->record_->process(p->record_->object, 0, count);
+        p->clock_ += count;
+        p->sleptBefore_ = p->sleepAsked_;
+        if (p->sleptBefore_) p->host_->table->sleep(p->host_);
+        p->inProcess_ = false;
+        return;
+    }
     p->render(std::min(count, p->blockSize_), events);
 }
 
 void Processor::render(int32_t count, const MpEvent* events) {
     const bool wholeBlock = count == blockSize_;
+    // Outputs the steady case left in the host's buffers end at their last whole block.
+    if (steady_)
+        for (int32_t i = 0; i < pinCount_; ++i) {
+            Pin& pin = pins_[static_cast<size_t>(i)];
+            if (pin.isAudio() && pin.isOutput() && pin.wholeBlockBuffer != nullptr)
+                pin.lastOutput = pin.wholeBlockBuffer[blockSize_ - 1];
+        }
     for (int32_t i = 0; i < pinCount_; ++i) {
         Pin& pin = pins_[static_cast<size_t>(i)];
         if (!pin.isAudio() || pin.member == nullptr) continue;
@@ -283,6 +310,7 @@ void Processor::render(int32_t count, const MpEvent* events) {
     }
     clock_ = callStart_ + count;
     lastCallWhole_ = wholeBlock;
+    steady_ = wholeBlock;
     if (firstCall_) {
         // Every output has a state after the first call: one the module never reported is
         // taken as streaming, what receivers may always assume.

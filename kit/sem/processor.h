@@ -136,6 +136,9 @@ private:
     bool sleptBefore_ = false;     // asked at the previous call's end (or slept through it)
     bool asleep_ = false;          // in this call, until an event reaches the module
     bool lastCallWhole_ = false;   // the previous call rendered into the host's buffers
+    bool steady_ = false;          // ... and they are still the host's buffers now
+    std::unique_ptr<int32_t[]> copiedInputs_;  // the parameters' pins, copied at every call
+    int32_t copiedCount_ = 0;
     int64_t clock_ = 0;            // the module's sample clock (request 3)
     int64_t blockStart_ = 0;       // the clock at position 0 of the module's buffers (request 8)
     int64_t callStart_ = 0;        // the clock at the current call's first sample

@@ -3,10 +3,14 @@
 jalv clients (the seven plug-ins and a vol_add whose Add makes a constant 0.5 for the two
 effects' inputs), one recording of the seven outputs for two seconds, and halfway through a
 control set over each jalv's standard input. The recording must show the change: silence
-to sound where Active goes on (big_delay's through jalv's worker thread), a new level where a
-level changes, the line drop falling into its drop-out. A ninth client loads one of the
-bundle's presets (jalv 1.6's "preset URI" command: its -p prints control changes instead) and
-its "controls" command must print the values the preset names.
+to sound where Active goes on, a new level where a level changes, the line drop falling into
+its drop-out, and big_delay, started with Active off, passing its dry signal alone and then,
+once jalv's worker thread has switched it on, the dry signal with its echo. A ninth client
+loads one of the bundle's presets (jalv 1.6's "preset URI" command: its -p prints control
+changes instead) and its "controls" command must print the values the preset names. Last,
+big_delay's Delay_Time set beyond what its memory holds in Time(s) (500 s) is held to the
+memory's end, as its "delay_time_used" output shows through jalv's "monitors" command, and
+taken as it is once the Time Mode counts milliseconds.
 
     jalv_test.py BUNDLE_PARENT WORKDIR"""
 
@@ -51,15 +55,22 @@ CLIENTS = {
     "multi_osc4": (["active_waves=2"], "active = 1", "wave_out", silent, sounding),
     "multi_osc_out8": ([], "active = 1", "wave_out_1", silent, sounding),
     "spectral_osc8": (["level_1=5"], "active = 1", "wave_out", silent, sounding),
-    "big_delay": (["delay_time=0.01"], "active = 1", "dly_out", silent, near(0.5)),
+    # Half the constant 0.5 beside its echo, 10 ms later (jack_rec's integer samples stop short
+    # of 1.0: the dry level at 50 %).
+    "big_delay": (["delay_time=0.01", "active=0", "dry_level=5"], "active = 1", "dly_out", near(0.25), near(0.75)),
     "line_drop": (["active_time_s=30", "fade_time_s=0", "drop_out_time_s=10"], "active_time_s = 0", "out",
                   near(0.5), silent),
 }
 FED = {"big_delay": "audio_in", "line_drop": "in"}  # inputs the constant source feeds
-# The preset loaded, and values it sets (line_drop_pump's "osc": Dual A+B of a saw and a
-# square at 3.58 V, switched on), each unlike the control's default.
-PRESET = ("audio_osc_a", "urn:zr-modules:preset:line_drop_pump:osc",
-          {"pitch": 3.58, "wave_mode": 1, "waveform_a": 1, "waveform_b": 5, "active": 1})
+# The preset loaded, and values it sets ("Nasal Pulse": two saws in Dual Width A-B at a width
+# of 2, switched on), each unlike the control's default.
+PRESET = ("audio_osc_a", "urn:zr-modules:preset:audio_osc_a:nasal_pulse",
+          {"wave_mode": 5, "waveform_a": 1, "waveform_b": 1, "phase_mix_width_depth_10": 2, "active": 1})
+
+
+# big_delay's Delay_Time beyond its memory at 48 kHz in Time(s), held to 174.76263 s; the same
+# 500 in Time(ms), taken.
+REACH = [("delay_time = 500", 174.76263), ("time_mode = 1", 500.0)]
 
 
 def controls_printed(log_path):
@@ -160,6 +171,21 @@ def main():
                  all(abs(controls_printed(preset_log)[s] - v) < 1e-6 for s, v in PRESET[2].items()), 10,
                  f"the controls of {PRESET[1]} printed by jalv")
         print(f"  preset {PRESET[1]}: {', '.join(f'{s} = {v:g}' for s, v in PRESET[2].items())}")
+
+        delay = clients["zr_big_delay"].stdin
+        delay_log = os.path.join(workdir, "zr_big_delay.log")
+        for command, used in REACH:
+            delay.write(command + "\n")
+            delay.flush()
+
+            def shown():
+                # jalv prints the output controls as they stand: ask until run() has taken the change.
+                delay.write("monitors\n")
+                delay.flush()
+                time.sleep(0.1)
+                return abs(controls_printed(delay_log).get("delay_time_used", -1) - used) < 1e-3
+            wait_for(shown, 10, f"big_delay's delay_time_used = {used} after '{command}'")
+            print(f"  big_delay: '{command}': delay_time_used = {controls_printed(delay_log)['delay_time_used']:g}")
 
         x, rate = sf.read(rec_path, dtype="float64", always_2d=True)
         if rate != RATE or x.shape[1] != len(CLIENTS) or x.shape[0] < RATE * RECORD_SECONDS * 0.9:

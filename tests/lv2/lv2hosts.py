@@ -12,6 +12,9 @@ PLUGINS = ["vol_add", "audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_o
 INSTRUMENTS = ["audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8"]
 # The ports an instrument adds after its pins' ports: the keyboard's, no pin of the module.
 KEYBOARD_PORTS = ("midi_in", "gate", "bend_range", "midi_channel")
+# The port an effect with wet-only outputs adds last (big_delay): the dry signal's level.
+DRY_LEVEL = "dry_level"
+BRIDGE_PORTS = KEYBOARD_PORTS + (DRY_LEVEL,)
 
 
 def uri(deliverable):
@@ -31,7 +34,10 @@ def run(cmd, env, timeout=60, cwd=None):
         p = subprocess.run(cmd, env=env, cwd=cwd, capture_output=True, text=True, timeout=timeout)
         return p.returncode, p.stdout, p.stderr
     except subprocess.TimeoutExpired as e:
-        return -999, e.stdout or "", (e.stderr or "") + f"\n(timed out after {timeout} s)"
+        # What the tool wrote before the limit comes as bytes, even with text=True.
+        def text(b):
+            return b.decode(errors="replace") if isinstance(b, bytes) else (b or "")
+        return -999, text(e.stdout), text(e.stderr) + f"\n(timed out after {timeout} s)"
 
 
 # lv2info's lists of the plug-in (one item a line), by the key parse_lv2info files them under.
@@ -41,7 +47,7 @@ LISTS = {"Required Features": "required", "Optional Features": "optional", "Exte
 
 def parse_lv2info(text):
     """The plug-in's class, features, presets and ports as lv2info prints them."""
-    info = {"class": None, "ports": [], **{k: [] for k in LISTS.values()}}
+    info = {"class": None, "name": None, "ports": [], **{k: [] for k in LISTS.values()}}
     port = None
     key = None
     for line in text.splitlines():
@@ -52,11 +58,11 @@ def parse_lv2info(text):
             key = None
             continue
         if port is None:
-            m = re.match(r"^\t(Class|" + "|".join(LISTS) + r"):\s*(.*)$", line)
+            m = re.match(r"^\t(Class|Name|" + "|".join(LISTS) + r"):\s*(.*)$", line)
             if m:
                 key = m.group(1)
-                if key == "Class":
-                    info["class"] = m.group(2).strip()
+                if key in ("Class", "Name"):
+                    info[key.lower()] = m.group(2).strip()
                 elif m.group(2).strip():
                     info[LISTS[key]].append(m.group(2).strip())
                 continue
@@ -91,10 +97,15 @@ def parse_lv2info(text):
     return info
 
 
+def is_list(port):
+    """A list control (or a switch): its scale points are its entries, not a level's labels."""
+    return "enumeration" in port["properties"] or "toggled" in port["properties"]
+
+
 def kind_of(port):
-    """'audio-in', 'audio-out', 'control' or 'midi-in'."""
+    """'audio-in', 'audio-out', 'control', 'control-out' or 'midi-in'."""
     if "ControlPort" in port["types"]:
-        return "control"
+        return "control" if "InputPort" in port["types"] else "control-out"
     if "AtomPort" in port["types"]:
         return "midi-in"
     return "audio-in" if "InputPort" in port["types"] else "audio-out"
@@ -113,3 +124,8 @@ def report(faults):
         print("FAIL:", f)
     print("PASS" if not faults else f"{len(faults)} faults")
     return 1 if faults else 0
+
+
+def symbol_of(text):
+    """A text as a file name's part: runs of other characters than letters and digits as "_"."""
+    return re.sub(r"[^A-Za-z0-9]+", "_", text).strip("_").lower()

@@ -103,11 +103,14 @@ const FaultCase kFaultCases[] = {
     FaultCase{"overrun", "bounds:", "process(", 120},
     FaultCase{"pin_gap", "exports: pin declaration", "index 4", 120},
     FaultCase{"no_role", "exports: pin traits", "pin 1 (Gain) declares no role", 120},
+    FaultCase{"no_description", "exports: pin traits", "pin 1 (Gain) has no description", 120},
     FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
     FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
     FaultCase{"clock_noise", "determinism:", "differ", 120},
     FaultCase{"bad_link", "links:", "differs at float", 120},
     FaultCase{"denormal_tail", "denormals:", "is the denormal", 120},
+    FaultCase{"reach_lie", "reach:", "does not wrap as its memory says", 120},
+    FaultCase{"reach_no_unit", "exports: pin traits", "pin 3 (Delay) declares no unit for the entry 'Two'", 120},
     // What a real-time call did is named with the call: a process call, or the status change
     // of the input whose pin it names.
     FaultCase{"alloc_in_process", "realtime:", "process call (offset", 120},

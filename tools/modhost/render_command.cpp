@@ -1,3 +1,4 @@
+#include <iostream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -23,6 +24,8 @@ bool RenderCommand::chosen() const { return command->parsed(); }
 int RenderCommand::run(const std::string& librarySearchPath) {
     options.librarySearchPath = librarySearchPath;
     settings.apply(command, options);
+    // The exact tool renders what it is given, and says what a module does not take as given.
+    options.warn = [](const std::string& line) { std::cerr << "modhost: warning: " << line << "\n"; };
     // An empty name given is no file: refused, not taken for "no file".
     if (command->count("--out")) offline::checkAudioPath(options.out);
     if (command->count("--events") && options.events.empty()) throw host::Error("the event log's name is empty");
