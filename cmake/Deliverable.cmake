@@ -1,9 +1,3 @@
-# zr_add_deliverable(NAME SOURCES...): one module library named after its deliverable
-# (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module. The
-# 64-bit Windows build names it vol_add.sem, the name 64-bit SynthEdit loads, in the build's
-# own folder.
-# In the browser build it is an archive (vol_add.a), which tools/web links into the playground
-# as one object that keeps its symbols to itself.
 # zr_link_sem_description(TARGET XML): the 64-bit Windows build links the description file XML
 # into TARGET as the resource GMPXML 1 (by windres), rebuilt when the file changes.
 function(zr_link_sem_description target xml)
@@ -13,6 +7,12 @@ function(zr_link_sem_description target xml)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 
+# zr_add_deliverable(NAME SOURCES...): one module library named after its deliverable
+# (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module. The
+# 64-bit Windows build names it vol_add.sem, the name 64-bit SynthEdit loads, in the build's
+# own folder.
+# In the browser build it is an archive (vol_add.a), which tools/web links into the playground
+# as one object that keeps its symbols to itself.
 function(zr_add_deliverable name)
   if(EMSCRIPTEN)
     add_library(${name} STATIC ${ARGN} $<TARGET_OBJECTS:zr_frame>)
