@@ -217,11 +217,9 @@ void Processor::process(void* self, int32_t count, const MpEvent* events) {
     if (!p->opened_ || p->missingBuffers_ != 0 || count <= 0) return;
     // The steady case: a whole block, with nothing to deliver, into the buffers the previous
     // whole block used. The module's routine renders it as the version-2 host calls it.
-    if (count == p->blockSize_ && p->steady_ && events == nullptr && !p->sleptBefore_) {
-        for (int32_t k = 0; k < p->copiedCount_; ++k) {
-            const Pin& pin = p->pins_[static_cast<size_t>(p->copiedInputs_[static_cast<size_t>(k)])];
-            std::copy(pin.hostBuffer, pin.hostBuffer + count, pin.ownBuffer);
-        }
+    // (A call without events after a sleep request is such a call: the host did not take it.)
+    if (count == p->blockSize_ && p->steady_ && events == nullptr) {
+        if (p->copiedCount_ != 0) p->copyParameters(count);
         p->callStart_ = p->blockStart_ = p->clock_;
         p->inProcess_ = true;
         p->sleepAsked_ = false;
@@ -233,6 +231,14 @@ void Processor::process(void* self, int32_t count, const MpEvent* events) {
         return;
     }
     p->render(std::min(count, p->blockSize_), events);
+}
+
+// Out of the steady case's way, so that it keeps the fewest registers.
+[[gnu::noinline]] void Processor::copyParameters(int32_t count) {
+    for (int32_t k = 0; k < copiedCount_; ++k) {
+        const Pin& pin = pins_[static_cast<size_t>(copiedInputs_[static_cast<size_t>(k)])];
+        std::copy(pin.hostBuffer, pin.hostBuffer + count, pin.ownBuffer);
+    }
 }
 
 void Processor::render(int32_t count, const MpEvent* events) {

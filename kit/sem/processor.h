@@ -106,6 +106,7 @@ private:
 
     int32_t openModule();
     void render(int32_t count, const MpEvent* events);
+    void copyParameters(int32_t count);
     void renderStretch(int32_t from, int32_t to);
     void apply(const MpEvent& event);
     void deliverStatus(int32_t pin, int32_t status);
