@@ -9,6 +9,7 @@
 #include "host/error.h"
 #include "host/offline/progress.h"
 #include "host/patch_language/library_search.h"
+#include "host/stop_request.h"
 
 namespace offline {
 
@@ -55,6 +56,7 @@ BenchReport benchPatch(const std::string& target, const patchlang::PatchDescript
     const host::CycleCalibration calibration;
     Progress progress;  // between the timed calls
     for (int64_t done = 0; done < built.samples;) {
+        host::throwIfStopRequested();
         const auto count = static_cast<int32_t>(std::min<int64_t>(patch.blockSize(), built.samples - done));
         patch.renderBlock(count);
         done += count;

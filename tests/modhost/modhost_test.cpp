@@ -14,11 +14,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/modhost/fed_render.h"
 
 namespace {
 
@@ -209,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "module 'out': unknown key \"pin\""},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/misspelt_wire_end.json", "unknown key \"too\""},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/description_not_text.json",
-                              "\"description\" must be a string"}));
+                              "\"description\" must be a string"},
+                      // A render the disk cannot hold is refused before it starts.
+                      BadCase{"render vol_add --seconds 1e9", "': it would take 175 TiB (192000000004096 bytes), but its disk has "},
+                      BadCase{"render multi_osc_out8 --seconds 1e8 --out x.f32", "it would take 140 TiB (153600000000000 bytes)"}));
 
 // Patch files, each written out from its text: {PATCH JSON, what the refusal says}.
 class ModhostRefusesPatch : public ::testing::TestWithParam<BadCase> {};
@@ -244,12 +250,23 @@ INSTANTIATE_TEST_SUITE_P(
                               "module 'a', pin 'Add': 'nan' is not a finite number"},
                       BadCase{"{" ZR_TWO_WIRED "}", "pin 'b:Signal_In' is given both a value ('1') and a wire (from 'a:Out')"}));
 
+// Run as given, with no file named: what would write nothing is refused too.
+TEST(ModhostRefusal, ARenderThatWritesNowhere) {
+    Outcome r = modhost("render vol_add --seconds 1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "modhost: render writes nowhere: give --out FILE (.wav or .f32), --events FILE, or both\n");
+}
+
 // A render whose file cannot take more (a disk that is full) stops there: one line naming the
-// file and why, exit status 2, and nothing left at the path.
+// file and why, exit status 2, and no file written. /dev/full, behind a link of the file's
+// name, is written in place (there is nothing to rename onto) and stays; nothing else is
+// left in the folder.
 TEST(ModhostStreams, AFullDiskStopsTheRenderAndLeavesNoFile) {
     for (const auto& [option, ext] : {std::pair{"--out", ".f32"}, {"--out", ".wav"}, {"--events", ".jsonl"}}) {
-        const fs::path out = scratch(std::string("full") + ext);
-        fs::remove(out);
+        const fs::path dir = scratch(std::string("full_") + (ext + 1));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path out = dir / (std::string("full") + ext);
         fs::create_symlink("/dev/full", out);
         Outcome r = modhost("render vol_add --pin Signal_In=sine:440:5 --seconds 10 " + std::string(option) + " " +
                             out.string());
@@ -257,88 +274,77 @@ TEST(ModhostStreams, AFullDiskStopsTheRenderAndLeavesNoFile) {
         EXPECT_NE(r.output.find("cannot write '" + out.string() + "': "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(std::strerror(ENOSPC)), std::string::npos) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << ext;
+        EXPECT_TRUE(fs::is_symlink(out)) << ext;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << ext;
     }
 }
 
-// On a terminal a long render shows its progress on standard error, one line drawn again and
-// again ("\r"), taken away at the end; piped, standard error stays empty.
-TEST(ModhostStreams, ProgressShowsOnATerminalOnly) {
-    const std::string bin = std::string(ZR_BIN_DIR) + "/modhost";
-    // Half an hour of vol_add, written nowhere: over the quarter second before the line shows.
-    const std::vector<const char*> args = {"modhost", "render", "vol_add", "--pin", "Signal_In=sine:440:5",
-                                           "--seconds", "1800", nullptr};
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execv(bin.c_str(), const_cast<char* const*>(args.data()));
-        _exit(127);
+// On a terminal a render shows its progress on standard error, one line drawn again and again
+// ("\r"), taken away at the end, and then one line saying what it wrote (file, length, peak);
+// piped, standard error stays empty. The render is fed from a FIFO: the line is drawn after a
+// quarter second, and the render surely lasts until then.
+TEST(ModhostStreams, ProgressAndWhatWasWrittenShowOnATerminalOnly) {
+    const fs::path out = scratch("progress.wav"), events = scratch("progress.jsonl");
+    const std::string fifo = scratch("progress.fifo").string();
+    // At 8 kHz: the 8000 samples of the header's second, then the rest of the input is zeros.
+    const std::vector<std::string> args = {"render", "vol_add", "--rate", "8000", "--pin", "Signal_In=wav:" + fifo,
+                                           "--seconds", "2", "--out", out.string(), "--events", events.string()};
+    {
+        modhost_test::FedRender job(args, fifo, 8000, true);
+        ASSERT_TRUE(job.feedUntilShown(" left")) << job.shown();
+        job.endInput();
+        const int status = job.wait();
+        const std::string shown = job.shown();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+        EXPECT_NE(shown.find("%, "), std::string::npos) << shown;
+        // The last drawing taken away ("\r", blanks, "\r"), then the one line ("\r\n" on a terminal).
+        const std::string wrote = "wrote " + out.string() + ": 1 channel at 8000 Hz, 2 s (16000 samples), 62.6 KiB, "
+                                  "peak 0.5 (-6.02 dBFS); " + events.string() + ": ";
+        const size_t at = shown.find(wrote);
+        ASSERT_NE(at, std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\n'), shown.size() - 1) << shown;
+        ASSERT_GE(at, 2u);
+        EXPECT_EQ(shown[at - 1], '\r');
+        const size_t blanks = shown.rfind('\r', at - 2) + 1;
+        EXPECT_EQ(shown.substr(blanks, at - 1 - blanks).find_first_not_of(' '), std::string::npos) << shown;
+        EXPECT_GT(blanks, shown.rfind(" left")) << shown;
     }
-    std::string shown;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(terminal, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));  // EIO once it ends
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
-    EXPECT_NE(shown.find("%, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
-    // The last thing written takes the line away: "\r", blanks, "\r".
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back(), '\r');
-    const size_t blanks = shown.rfind('\r', shown.size() - 2) + 1;
-    EXPECT_EQ(shown.substr(blanks, shown.size() - 1 - blanks).find_first_not_of(' '), std::string::npos) << shown;
-
-    std::string piped;
-    for (size_t i = 1; args[i] != nullptr; ++i) piped += std::string(args[i]) + " ";
-    Outcome r = modhost(piped);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "");
+    {
+        const fs::path err = scratch("progress.err");
+        modhost_test::FedRender job(args, fifo, 8000, false, err.string());
+        for (int i = 0; i < 100; ++i) job.feed(64);
+        job.endInput();
+        const int status = job.wait();
+        std::ifstream in(err);
+        std::stringstream said;
+        said << in.rdbuf();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said.str();
+        EXPECT_EQ(said.str(), "");
+    }
 }
 
-// The files' folder removed while the render writes: the render notices within a second or
-// so of audio, says which file is gone and stops with exit status 2.
+// The files' folder removed while the render writes: the render says which file is gone and
+// stops with exit status 2, leaving nothing. The render is fed from a FIFO, so that it is
+// surely still running when the folder goes.
 TEST(ModhostStreams, AFolderRemovedDuringTheRenderStopsIt) {
     const fs::path dir = scratch("vanishing"), err = scratch("vanishing.err");
+    const std::string fifo = scratch("vanishing.fifo").string();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const fs::path out = dir / "x.f32";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        FILE* e = std::freopen(err.c_str(), "w", stderr);
-        (void)e;
-        const std::string bin = std::string(ZR_BIN_DIR) + "/modhost";
-        // An hour of audio: seconds of work, long enough to remove the folder in the middle.
-        execl(bin.c_str(), "modhost", "render", "vol_add", "--pin", "Signal_In=sine:440:5", "--seconds", "3600",
-              "--out", out.c_str(), "--events", (dir / "x.jsonl").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Polls `ready` (called once per round) for up to `seconds`; its last answer.
-    auto waitFor = [&](auto ready, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            if (ready()) return true;
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    const fs::path out = dir / "x.f32", events = dir / "x.jsonl";
+    modhost_test::FedRender job({"render", "vol_add", "--rate", "8000", "--pin", "Signal_In=wav:" + fifo, "--seconds",
+                                 "60", "--out", out.string(), "--events", events.string()},
+                                fifo, 8000, false, err.string());
+    // Both files are open once the input's header is read; some samples make them grow.
+    auto opened = [&] {
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(dir)) files += e.path().extension() == ".part";
+        return files == 2;
     };
-    EXPECT_TRUE(waitFor([&] {
-        std::error_code ec;
-        const auto size = fs::file_size(out, ec);
-        return !ec && size > 0;
-    }, 20));
+    while (!opened()) ASSERT_TRUE(job.feed(64)) << "the render ended before it opened its files";
     fs::remove_all(dir);
-    int status = 0;
-    const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(ended) << "the render went on after its folder was removed";
+    job.endInput();
+    const int status = job.wait();
     std::ifstream in(err);
     std::stringstream read;
     read << in.rdbuf();
@@ -346,9 +352,10 @@ TEST(ModhostStreams, AFolderRemovedDuringTheRenderStopsIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << text;
     // Either file may be the one found gone first: the folder's removal takes one after the other.
     const bool namesOne = text.find("cannot write '" + out.string() + "': the file is gone") != std::string::npos ||
-                          text.find("cannot write '" + (dir / "x.jsonl").string() + "': the file is gone") != std::string::npos;
+                          text.find("cannot write '" + events.string() + "': the file is gone") != std::string::npos;
     EXPECT_TRUE(namesOne) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_FALSE(fs::exists(dir));
 }
 
 // `modhost bench`: per module, the figures of each process function it installed, each with

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/patch_language/library_search.h"
+#include "host/stop_request.h"
 #include "tools/modhost/commands.h"
 
 int main(int argc, char** argv) {
@@ -45,15 +46,26 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Any refusal (host::Error among them) is one line and exit status 2.
+    // Any refusal (host::Error among them) is one line and exit status 2; a job stopped by
+    // SIGINT or SIGTERM leaves nothing it wrote and ends with 128 + the signal.
     try {
+        if (!fingerprint.chosen() && !info.chosen()) host::catchStopSignals();
         const std::string searchPath = patchlang::librarySearchPath(argv[0]);
         if (info.chosen()) return info.run(searchPath);
         if (validate.chosen()) return validate.run(searchPath);
         if (bench.chosen()) return bench.run(searchPath);
         if (fingerprint.chosen()) return fingerprint.run(searchPath);
         return render.run(searchPath);
+    } catch (const host::Stopped& e) {
+        std::cerr << "modhost: " << e.what() << "\n";
+        return e.exitStatus();
     } catch (const std::exception& e) {
+        // A failure once a stop was asked (a wait the signal interrupted) is the stop.
+        if (const int signal = host::stopSignal()) {
+            const host::Stopped stopped(signal);
+            std::cerr << "modhost: " << stopped.what() << "\n";
+            return stopped.exitStatus();
+        }
         std::cerr << "modhost: " << e.what() << "\n";
         return 2;
     }
