@@ -213,6 +213,34 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/misspelt_wire_end.json", "unknown key \"too\""},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/description_not_text.json",
                               "\"description\" must be a string"},
+                      // A name that names nothing: the closest name and every one there is.
+                      BadCase{"render vol_add --pin \"Signal In=1\"",
+                              "module 'vol_add' has no pin named 'Signal In': did you mean 'Signal_In'? (its pins: "
+                              "'Signal_In', 'Level: 10=100%', 'Add', 'Out', 'Volume Mode')"},
+                      BadCase{"render vol_ad",
+                              "unknown library 'vol_ad', not a file nor a deliverable in " ZR_LIB_DIR ", "},
+                      BadCase{"render vol_ad", ": did you mean 'vol_add'? (deliverables there: 'audio_osc_a', 'big_delay', "},
+                      BadCase{"bench sine_osc", "unknown library 'sine_osc'"},
+                      BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --pin tremolos:Add=1",
+                              "no module named 'tremolos' in the patch: did you mean 'tremolo'? (its modules: 'tremolo', 'offset')"},
+                      BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --resume offst@1",
+                              "did you mean 'offset'?"},
+                      // What is no library says what it is.
+                      BadCase{"render " ZR_LIB_DIR, "'" ZR_LIB_DIR "' is a folder, not a library"},
+                      BadCase{"info " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json",
+                              "names a patch file: info takes a library (a path or a deliverable's name"},
+                      BadCase{"info " ZR_SOURCE_DIR "/tests/modhost/windows_module.dll",
+                              "is a Windows DLL (PE): this modhost loads Linux shared libraries (.so), modhost.exe under Wine loads DLLs"},
+                      BadCase{"validate " ZR_SOURCE_DIR "/README.md", "README.md' is no library: it does not begin as a Linux shared library (ELF) does"},
+                      BadCase{"info " ZR_SOURCE_DIR "/tests/modhost/no_such.so", "no_such.so': no such file"},
+                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/no_such.json", "no patch file '" ZR_SOURCE_DIR
+                                                                                     "/tests/modhost/no_such.json': no such file"},
+                      // Of two values for one pin one was not meant, by whatever name each came.
+                      BadCase{"render vol_add --pin Add=1 --pin Add=2",
+                              "pin 'vol_add:Add' is given twice ('Add=1' and 'Add=2'): give each pin one value"},
+                      BadCase{"bench vol_add --pin Add=1 --pin \"#2=2\"", "is given twice ('Add=1' and '#2=2')"},
+                      BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --pin offset:Add=1 --pin offset:Add=2",
+                              "pin 'offset:Add' is given twice"},
                       // A render the disk cannot hold is refused before it starts.
                       BadCase{"render vol_add --seconds 1e9", "': it would take 175 TiB (192000000004096 bytes), but its disk has "},
                       BadCase{"render multi_osc_out8 --seconds 1e8 --out x.f32", "it would take 140 TiB (153600000000000 bytes)"}));
@@ -248,13 +276,55 @@ INSTANTIATE_TEST_SUITE_P(
                               "'1e+40' is not a finite number"},
                       BadCase{R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": "0@0,nan@0.5"}}}})",
                               "module 'a', pin 'Add': 'nan' is not a finite number"},
-                      BadCase{"{" ZR_TWO_WIRED "}", "pin 'b:Signal_In' is given both a value ('1') and a wire (from 'a:Out')"}));
+                      BadCase{"{" ZR_TWO_WIRED "}", "pin 'b:Signal_In' is given both a value ('1') and a wire (from 'a:Out')"},
+                      BadCase{R"({"modules": {"osc": {"library": "vol_add"}}, "wires": [{"from": "oscc:Out", "to": "osc:Add"}]})",
+                              "no module named 'oscc' in the patch: did you mean 'osc'? (its modules: 'osc')"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add"}}, "wires": [{"from": "a:Outt", "to": "a:Add"}]})",
+                              "no pin named 'Outt': did you mean 'Out'?"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add"}}, "outputs": ["a:out"]})", "did you mean 'Out'?"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": 1, "#2": 2}}}})",
+                              "pin 'a:Add' is given twice ('Add=1' and '#2=2')"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_ad"}}})", " (the patch's folder): did you mean 'vol_add'?"}));
 
 // Run as given, with no file named: what would write nothing is refused too.
 TEST(ModhostRefusal, ARenderThatWritesNowhere) {
     Outcome r = modhost("render vol_add --seconds 1");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.output, "modhost: render writes nowhere: give --out FILE (.wav or .f32), --events FILE, or both\n");
+}
+
+// `modhost` alone: its usage, every subcommand with an example, on standard error.
+TEST(ModhostRefusal, NoSubcommandPrintsTheUsage) {
+    Outcome r = modhost("");
+    EXPECT_EQ(r.status, 2);
+    for (const char* says : {"usage: modhost SUBCOMMAND", "\n      modhost info vol_add\n", "\n      modhost render vol_add ",
+                             "\n      modhost validate ", "\n      modhost bench "})
+        EXPECT_NE(r.output.find(says), std::string::npos) << says << "\n" << r.output;
+    FILE* stdoutOnly = popen((std::string(ZR_BIN_DIR) + "/modhost 2>/dev/null").c_str(), "r");
+    EXPECT_EQ(std::fgetc(stdoutOnly), EOF) << "the usage goes to standard error";
+    pclose(stdoutOnly);
+}
+
+// A missing patch file, a folder and a file that cannot be read: three faults, three lines.
+TEST(ModhostRefusal, APatchThatIsAFolderOrUnreadable) {
+    const fs::path folder = scratch("folder.json");
+    fs::create_directories(folder);
+    expectRefusal("render " + folder.string(), "'" + folder.string() + "' is a folder, not a patch file");
+    const fs::path locked = scratch("locked.json");
+    std::ofstream(locked) << "{}";
+    fs::permissions(locked, fs::perms::none);
+    // The superuser reads any file: the case means nothing there.
+    if (geteuid() != 0) expectRefusal("render " + locked.string(), "cannot read patch '" + locked.string() + "': ");
+    else std::cout << "(an unreadable patch not tried: running as root)\n";
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A --pin of the command line replaces the patch file's value of its pin (given once only).
+TEST(Modhost, ACommandLinePinReplacesThePatchsValue) {
+    const fs::path patch = scratch("two_values.json"), out = scratch("two_values.f32");
+    std::ofstream(patch) << R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": 1}}}, "samples": 64})";
+    ASSERT_EQ(modhost("render " + patch.string() + " --pin a:Add=3 --out " + out.string()).status, 0);
+    EXPECT_FLOAT_EQ(readF32(out).at(63), 0.3f);
 }
 
 // A render whose file cannot take more (a disk that is full) stops there: one line naming the
@@ -404,6 +474,23 @@ TEST(ModhostBench, ReportsEachInstalledFunctionWithItsCallsAndSamples) {
     Outcome bad = modhost("bench vol_add --pin Nope=1");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("no pin named 'Nope'"), std::string::npos) << bad.output;
+}
+
+// At its default inputs vol_add sleeps after its first call: the report says so, and on how
+// little its figures rest, instead of passing one call off as the module's speed.
+TEST(ModhostBench, SaysWhenAModuleSlept) {
+    Outcome t = modhost("bench vol_add --seconds 1");
+    ASSERT_EQ(t.status, 0) << t.output;
+    EXPECT_NE(t.output.find("asleep for 47936 of the 48000 samples (it first slept after 64): these figures rest on "
+                            "its 1 call while awake"),
+              std::string::npos)
+        << t.output;
+    const nlohmann::json j = nlohmann::json::parse(modhost("bench vol_add --seconds 1 --json").output);
+    EXPECT_EQ(j["modules"][0]["asleep_samples"], 47936);
+    EXPECT_EQ(j["modules"][0]["slept_after"], 64);
+    const nlohmann::json awake = nlohmann::json::parse(modhost("bench vol_add --no-sleep --seconds 1 --json").output);
+    EXPECT_EQ(awake["modules"][0]["asleep_samples"], 0);
+    EXPECT_TRUE(awake["modules"][0]["slept_after"].is_null());
 }
 
 }  // namespace

@@ -11,7 +11,28 @@
 #include "host/stop_request.h"
 #include "tools/modhost/commands.h"
 
+namespace {
+
+// What `modhost` alone prints: the subcommands, each with one example.
+constexpr const char* kUsage =
+    "usage: modhost SUBCOMMAND ... (modhost SUBCOMMAND --help lists its options)\n"
+    "  info LIB [--json]             identity, about text and pins of a library\n"
+    "      modhost info vol_add\n"
+    "  render TARGET --out FILE ...  a library or a JSON patch to a .wav or .f32 file\n"
+    "      modhost render vol_add --pin \"Signal_In=sine:440:5\" --seconds 1 --out x.wav\n"
+    "  validate LIB ...              the battery every module library must pass\n"
+    "      modhost validate big_delay\n"
+    "  bench TARGET... ...           time the process calls of each module\n"
+    "      modhost bench multi_osc4 --pin Active=ON\n"
+    "LIB is a library's path or a deliverable's name; TARGET a LIB or a PATCH.json.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
     CLI::App app{"modhost: load, inspect and render the modules as their host does"};
     app.require_subcommand(1);
     modhost::InfoCommand info(app);
