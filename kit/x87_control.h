@@ -23,7 +23,9 @@ public:
 private:
     uint16_t saved_ = 0;
 #else
-    X87ControlScope() = default;
+    // Provided, not defaulted: a scope variable of a type that does nothing would be warned
+    // of as unused.
+    X87ControlScope() {}
 #endif
 
 public:

@@ -114,7 +114,9 @@ struct ScriptedVolAdd : ::testing::Test {
         m->dispatch(m, SE_OP_OPEN, 0, 0, nullptr, 0.0f);
     }
     void TearDown() override {
-        if (m != nullptr) EXPECT_EQ(m->dispatch(m, SE_OP_CLOSE_DESTROY, 0, 0, nullptr, 0.0f), 1);
+        if (m != nullptr) {
+            EXPECT_EQ(m->dispatch(m, SE_OP_CLOSE_DESTROY, 0, 0, nullptr, 0.0f), 1);
+        }
     }
     void status(intptr_t pin, int32_t value) {
         SEEvent e{};
