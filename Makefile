@@ -69,7 +69,7 @@ build-tsan:
 # The deliverables as 64-bit Windows modules (NAME.sem, and modhost.exe) into $(WIN64_BUILD)
 # and as 32-bit Windows DLLs (and modhost.exe) into $(WIN_BUILD), cross-compiled with
 # mingw-w64, and the installer packed from both with makensis.
-dll:
+dll: build
 	@$(SETUP) wine installer
 	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release $(ZR_CMAKE) >/dev/null
@@ -144,6 +144,7 @@ test-tsan: build-tsan
 # Windows build under Wine, `modhost.exe validate` on every DLL under Wine, and the installer
 # and its uninstaller run under Wine.
 test-wine: build dll
+	@cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # What takes minutes and gigabytes of disk, kept out of `make test`: an hour of eight outputs
@@ -173,14 +174,15 @@ test-fuzz: build-fuzz
 test: setup test-native test-asan test-tsan test-wine test-fuzz test-web
 
 # One table: every routine (bench/scenarios/) on the Linux build (Google Benchmark and modhost
-# bench) and as a 32-bit DLL under Wine (modhost.exe bench), with denormal inputs, beside the
-# peers; then the targets and the memory of long renders. Figures in $(BUILD)/bench/figures.json.
+# bench, through either face), as a 32-bit DLL and as a 64-bit .sem under Wine (modhost.exe
+# bench), with denormal inputs, beside the peers; then the targets and the memory of long
+# renders. Figures in $(BUILD)/bench/figures.json.
 # The peers' packages are installed before the build, whose configuration looks for them.
 BENCH_REPEAT ?= 5
 bench:
 	@$(SETUP) peers
 	@$(MAKE) build dll
-	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --repeat $(BENCH_REPEAT)
+	@/usr/bin/python3 bench/run_bench.py --build $(BUILD) --win-build $(WIN_BUILD) --win64-build $(WIN64_BUILD) --repeat $(BENCH_REPEAT)
 
 # Other projects' routines doing our modules' jobs (STK, Faust, a block memcpy), timed alike.
 bench-peers:

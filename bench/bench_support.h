@@ -13,11 +13,12 @@
 
 namespace zrbench {
 
-std::shared_ptr<host::Library> deliverable(const std::string& name);
+// A deliverable of the build, driven through the face asked for (version 2 unless told).
+std::shared_ptr<host::Library> deliverable(const std::string& name, host::Interface face = host::Interface::Version2);
 
 struct BenchRig {
-    BenchRig(const std::string& name, float rate, int32_t block)
-        : patch(h, rate, block), module(patch.add(name, deliverable(name))) {}
+    BenchRig(const std::string& name, float rate, int32_t block, host::Interface face = host::Interface::Version2)
+        : patch(h, rate, block), module(patch.add(name, deliverable(name, face))) {}
     host::Host h;
     host::Patch patch;
     host::Instance& module;

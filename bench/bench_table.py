@@ -10,6 +10,8 @@ import sys
 
 ORDER = ["vol_add", "audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8", "big_delay", "line_drop"]
 DLL_TARGET = 1.3
+SEM_TARGET = 1.03    # the version-3 face over the version-2 face, on Linux
+SEM64_TARGET = 1.1   # the 64-bit .sem over the Linux version-3 face
 DENORMAL_TARGET = 1.5
 
 
@@ -60,6 +62,10 @@ class Rows:
         r["linux_render"] = self.render("modhost_linux", path, waves)
         r["dll"] = self.render("modhost_dll", path, waves)
         r["dll_ratio"] = self.f.get("dll_over_linux", {}).get(path)
+        r["sem"] = self.render("modhost_sem", path, waves) if "modhost_sem" in self.f else None
+        r["sem_ratio"] = self.f.get("sem_over_linux", {}).get(path)
+        r["sem64"] = self.render("modhost_sem64", path, waves) if "modhost_sem64" in self.f else None
+        r["sem64_ratio"] = self.f.get("sem64_over_sem", {}).get(path)
         r["calls"] = (self.f["modhost_dll"].get(path) or self.f["modhost_linux"].get(path) or {}).get("calls")
         # Denormal inputs against the same routine's normal ones; a tail against its routine.
         r["denormal_linux"] = r["denormal_dll"] = None
@@ -98,11 +104,13 @@ def print_table(rows, out):
               "`modhost bench`, its calls within a render.\n"
               "  DLL: `modhost.exe bench` under Wine, the same render of the 32-bit DLL; /Linux: "
               "DLL render over Linux render (median of the runs' ratios).\n"
+              "  SEM: `modhost --sem bench`, the render through the version-3 face; /v2: over the "
+              "Linux render.  SEM64: the 64-bit .sem under Wine; /SEM: over the SEM render.\n"
               "  denormal: inputs at denormal levels (1e-38 .. 1e-45) over normal ones, Linux "
               "(Google Benchmark) and (DLL) render; a tail: over its routine with live input.\n"
               "  peers: their ns per sample on Linux and ours (Linux) over theirs.\n\n")
     head = (f"{'routine':<{w}} {'Linux':>7} {'render':>7} {'DLL':>7} {'/Linux':>7} "
-            f"{'denormal':>8} {'(DLL)':>7}  peers")
+            f"{'SEM':>7} {'/v2':>7} {'SEM64':>7} {'/SEM':>7} {'denormal':>8} {'(DLL)':>7}  peers")
     out.write(head + "\n" + "-" * (len(head) + 40) + "\n")
     for d in ORDER + sorted({r["deliverable"] for r in rows} - set(ORDER)):
         mine = [r for r in rows if r["deliverable"] == d]
@@ -112,9 +120,13 @@ def print_table(rows, out):
         for r in mine:
             peers = "; ".join(f"{n} {ns(v)} ({ratio(q)})" for n, v, q in r["peers"])
             flag = " !" if (r["dll_ratio"] or 0) > DLL_TARGET else "  "
+            semFlag = " !" if (r["sem_ratio"] or 0) > SEM_TARGET else "  "
+            sem64Flag = " !" if (r["sem64_ratio"] or 0) > SEM64_TARGET else "  "
             out.write(f"  {r['name']:<{w - 2}} {ns(r['linux']):>7} {ns(r['linux_render']):>7} "
-                      f"{ns(r['dll']):>7} {ratio(r['dll_ratio']):>7}{flag}{ratio(r['denormal_linux']):>7} "
-                      f"{ratio(r['denormal_dll']):>7}  {peers}\n")
+                      f"{ns(r['dll']):>7} {ratio(r['dll_ratio']):>7}{flag}"
+                      f"{ns(r['sem']):>7} {ratio(r['sem_ratio']):>7}{semFlag}"
+                      f"{ns(r['sem64']):>7} {ratio(r['sem64_ratio']):>7}{sem64Flag}"
+                      f"{ratio(r['denormal_linux']):>7} {ratio(r['denormal_dll']):>7}  {peers}\n")
     out.write("osc_link\n  (no audio: it only hands out the table link at open)\n")
 
 
@@ -145,6 +157,13 @@ def print_targets(rows, figures, out):
     slower = [r for r in rows.rows if (r["dll_ratio"] or 0) > DLL_TARGET]
     check(out, f"DLL within {DLL_TARGET}x of Linux, every routine", not slower,
           "all within" if not slower else ", ".join(f"{r['name']} {ratio(r['dll_ratio'])}" for r in slower))
+    for key, limit, label in (("sem_ratio", SEM_TARGET, "the version-3 face within {}x of version 2 on Linux"),
+                              ("sem64_ratio", SEM64_TARGET, "the 64-bit .sem within {}x of Linux (version 3)")):
+        over = [r for r in rows.rows if (r[key] or 0) > limit]
+        measured = [r for r in rows.rows if r[key]]
+        check(out, label.format(limit) + ", every routine", measured and not over,
+              "no figures" if not measured else "all within" if not over else
+              ", ".join(f"{r['name']} {ratio(r[key])}" for r in over))
     both("oscA/Single_BlockStatic/64", 2.5, "audio_osc_a one slot, static pitch <= 2.5")
     both("oscA/Single_Octave/64", 8, "audio_osc_a per-sample pitch (Oct) <= 8")
     both("oscA/Single_Linear/64", 8, "audio_osc_a per-sample pitch (Khz) <= 8")

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """`make bench`: every routine of every deliverable, the Linux build and the 32-bit DLL build
-(under Wine) side by side, the peers doing the same jobs, and the memory a long render holds;
-one table on standard output (bench_table.py), every figure in BUILD/bench/figures.json.
+(under Wine) side by side, the version-3 face on Linux and the 64-bit .sem build (under 64-bit
+Wine) beside them, the peers doing the same jobs, and the memory a long render holds; one
+table on standard output (bench_table.py), every figure in BUILD/bench/figures.json.
 
 Each routine is a scenario, bench/scenarios/<deliverable>/<name>.json: a patch of one module
 set up to run that routine. The Linux side times it with Google Benchmark (zr_bench, the call
 in a loop) and with `modhost bench` (its calls within a render); the DLL side with
 `modhost.exe bench` under Wine, the same render. The DLL/Linux ratio compares the two renders,
 which are the same measurement on both builds. Denormal ratios come from the same scenarios
-with the inputs named in their "denormal" object set to denormal levels. Every figure is the
+with the inputs named in their "denormal" object set to denormal levels. The version-3 figures
+are `modhost --sem bench` (the Linux libraries through their version-3 face) and `modhost.exe
+bench` of the 64-bit build (its .sem files have only that face); each is compared with the
+Linux figure of the same run: the face's with the version-2 render, the .sem's with the Linux
+version-3 render (the same face, the same measurement). Every figure is the
 median of --repeat runs, and every ratio the median of the runs' ratios: the two builds'
 renders take turns deliverable by deliverable, and each denormal scenario follows its normal
 one, since the machine is shared. Everything runs on one processor (taskset), so that no
@@ -176,6 +181,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--build", default="build")
     ap.add_argument("--win-build", default="build-win32")
+    ap.add_argument("--win64-build", default="build-win64")
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--min-time", default="0.05", help="Google Benchmark's minimum seconds per run")
     ap.add_argument("--no-wine", action="store_true", help="leave out the DLL column")
@@ -187,6 +193,7 @@ def main():
     build = os.path.abspath(a.build)
     modhost = os.path.join(build, "bin", "modhost")
     win_modhost = os.path.join(a.win_build, "bin", "modhost.exe")  # relative: Wine reads it as a Windows path
+    win64_modhost = os.path.join(a.win64_build, "bin", "modhost.exe")
     out_dir = os.path.join(build, "bench")
     os.makedirs(out_dir, exist_ok=True)
 
@@ -206,27 +213,37 @@ def main():
     ours = google_benchmark(os.path.join(build, "bin", "zr_bench"), a.repeat, a.min_time)
     peers = google_benchmark(os.path.join(build, "bin", "zr_bench_peers"), a.repeat, a.min_time)
 
-    linux_runs, dll_runs = [], []
+    linux_runs, dll_runs, sem_runs, sem64_runs = [], [], [], []
     wine_ok = not a.no_wine and os.path.isfile(os.path.join(ROOT, win_modhost)) and shutil.which("wine")
+    wine64_ok = not a.no_wine and os.path.isfile(os.path.join(ROOT, win64_modhost)) and shutil.which("wine")
     with tempfile.TemporaryDirectory(prefix="zr-bench-") as scratch:
-        wine = Wine(scratch) if wine_ok else None
-        if wine:
-            wine.__enter__()
+        wine = Wine(os.path.join(scratch, "win32")) if wine_ok else None
+        wine64 = Wine(os.path.join(scratch, "win64"), "win64") if wine64_ok else None
+        for w in (wine, wine64):
+            if w:
+                w.__enter__()
         try:
             for r in range(a.repeat):
-                print(f"modhost bench, run {r + 1} of {a.repeat}: Linux" + (" and Wine" if wine else "") + " ...",
-                      file=sys.stderr, flush=True)
-                linux, dll = {}, {}
+                print(f"modhost bench, run {r + 1} of {a.repeat}: Linux through both faces" +
+                      (" and Wine" if wine or wine64 else "") + " ...", file=sys.stderr, flush=True)
+                linux, dll, sem, sem64 = {}, {}, {}, {}
                 for group in by_deliverable.values():
                     linux.update(modhost_bench([modhost], group))
+                    sem.update(modhost_bench([modhost, "--sem"], group))
                     if wine:
                         dll.update(modhost_bench(["wine", win_modhost], group, env=wine.env))
+                    if wine64:
+                        sem64.update(modhost_bench(["wine", win64_modhost], group, env=wine64.env))
                 linux_runs.append(linux)
+                sem_runs.append(sem)
                 if wine:
                     dll_runs.append(dll)
+                if wine64:
+                    sem64_runs.append(sem64)
         finally:
-            if wine:
-                wine.__exit__()
+            for w in (wine, wine64):
+                if w:
+                    w.__exit__()
         print("memory: multi_osc_out8 renders of 1 s, 10 min, 1 h; wav: inputs of 10 s, 10 min ...", file=sys.stderr,
               flush=True)
         memory = memory_figures(modhost, scratch)
@@ -241,6 +258,12 @@ def main():
         "modhost_dll": median_runs(dll_runs) if dll_runs else {},
         # Run by run: the DLL's render over Linux's, and each build's denormal over normal.
         "dll_over_linux": median_ratios(linux_runs, dll_runs, [(p, p, p) for p in paths]) if dll_runs else {},
+        "modhost_sem": median_runs(sem_runs),
+        "modhost_sem64": median_runs(sem64_runs) if sem64_runs else {},
+        # The version-3 face over the version-2 face (Linux), the 64-bit .sem over the Linux
+        # version-3 face.
+        "sem_over_linux": median_ratios(linux_runs, sem_runs, [(p, p, p) for p in paths]),
+        "sem64_over_sem": median_ratios(sem_runs, sem64_runs, [(p, p, p) for p in paths]) if sem64_runs else {},
         "denormal_over_normal_linux": median_ratios(linux_runs, linux_runs,
                                                     [(p, p, denormal[p]) for p in paths if p in denormal]),
         "denormal_over_normal_dll": median_ratios(dll_runs, dll_runs,

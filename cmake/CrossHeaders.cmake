@@ -34,3 +34,9 @@ endfunction()
 
 zr_cross_header_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
 zr_cross_header_package(CLI11 CLI11::CLI11 CLI)
+
+# Boost's header-only parts (the XML reader of the module descriptions): the headers alone.
+if(NOT IS_DIRECTORY /usr/include/boost/property_tree)
+  message(FATAL_ERROR "Boost's headers are not installed (run scripts/setup.sh)")
+endif()
+file(CREATE_LINK /usr/include/boost ${ZR_CROSS_INCLUDE_DIR}/boost SYMBOLIC)

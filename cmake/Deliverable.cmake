@@ -22,6 +22,13 @@ function(zr_add_deliverable name)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
       set_target_properties(${name} PROPERTIES SUFFIX ".sem" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+      # The module's description as the resource GMPXML 1, which the host reads when it scans
+      # its modules: the one the native build wrote from the same module (NAME.xml).
+      set(xml ${ZR_NATIVE_BUILD_DIR}/lib/${name}.xml)
+      set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_description.rc)
+      file(WRITE ${rc} "1 GMPXML \"${xml}\"\n")
+      set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${xml})
+      target_sources(${name} PRIVATE ${rc})
     endif()
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       # The 32-bit Windows stack is 4-byte aligned (the host calls so) and every function that

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Builds the module guide, a static site in BUILD/docs/ that works from file:// (make docs).
 
-Reads each deliverable's pins and about text (modhost info --json), takes the renders of the
+Reads each deliverable's pins, their descriptions and its about text (modhost info --json), takes the renders of the
 example patches that `make demo` wrote to BUILD/examples/, renders the pictures' inputs with
 modhost, draws them with matplotlib, and times the main routines with the benchmark program.
 The site is written to a staging folder and moves into place only when every page's every
@@ -72,6 +72,15 @@ def load_examples(build_dir):
     return examples
 
 
+def check_descriptions(infos):
+    """Every pin of every page says what it does: the module's own description of it."""
+    for deliverable, info in infos.items():
+        for pin in info["pins"]:
+            if not (pin.get("description") or "").strip():
+                raise GuideError(f"{deliverable}: pin {pin['index']} \"{pin['name']}\" has no description (the "
+                                 f"module's describePin, modules/*/descriptions.cpp)")
+
+
 def cpu_model():
     try:
         with open("/proc/cpuinfo") as f:
@@ -95,6 +104,7 @@ def build(args):
     modhost = Modhost(build_dir, os.path.join(work_dir, "renders"))
 
     infos = {p.deliverable: modhost.info(p.deliverable) for p in contents.MODULES + [contents.LINK]}
+    check_descriptions(infos)
     examples = load_examples(build_dir)
     costs, bench_context = cpu.measure(build_dir, args.bench_min_time, work_dir)
     build_note = (f"{cpu_model()}, {bench_context.get('date', '')[:10]}, at least {args.bench_min_time:g} s per "

@@ -1,27 +1,19 @@
-// The two exports of every deliverable, with undecorated C names.
+// The two exports of the version-2 interface, with undecorated C names.
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
+#include "frame/export.h"
 #include "frame/gui_module.h"
 #include "frame/identity.h"
+#include "kit/float_control.h"
 #include "kit/se_abi.h"
-#include "kit/x87_control.h"
-
-#if defined(_WIN32)
-#define FRAME_EXPORT extern "C" __declspec(dllexport)
-#include <windows.h>
-// The library's entry routine: success for every reason, nothing else.
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
-#else
-#define FRAME_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 FRAME_EXPORT void* SE_ENTRY makeModule(int32_t index, int32_t type, SEHostCallback hostCallback,
                               void* reserved) {
     if (index != 0) return nullptr;
     // A module's construction may build tables (the pitch tables of the rate it starts with).
-    const X87ControlScope x87;
+    const FloatControlScope floatControl;
     if (type == 1) {
         SEModule_base* module = frame::createModule(hostCallback, reserved);
         return module != nullptr ? module->record() : nullptr;

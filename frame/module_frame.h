@@ -2,7 +2,8 @@
 // size and the sleep countdown) and the protocol every module follows with them: open takes
 // the block size, a static routine is installed together with its countdown, and static
 // routines write silence or hold the last sample. It also answers our hosts' question for the
-// module's traits (frame/module_traits.h), which each module declares next to its pin table.
+// module's traits and its pins' descriptions (frame/module_traits.h), which each module
+// declares next to its pin table.
 #ifndef FRAME_MODULE_FRAME_H
 #define FRAME_MODULE_FRAME_H
 
@@ -26,6 +27,12 @@ public:
     }
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) override {
+        if (opcode == kDescriptionOpcode) {
+            const char* text = pointer != nullptr ? describePin(index) : nullptr;
+            if (text == nullptr) return 0;
+            *static_cast<const char**>(pointer) = text;
+            return 1;
+        }
         if (opcode != kTraitsOpcode) return SEModule_base::dispatch(opcode, index, value, pointer, opt);
         if (pointer == nullptr) return 0;
         if (index == kModuleTraitsIndex) return getModuleTraits(static_cast<ModuleTraits*>(pointer)) ? 1 : 0;
@@ -35,6 +42,8 @@ public:
     // As getPinProperties: true while the index names a pin whose traits the module declares.
     virtual bool getPinTraits(int32_t /*index*/, PinTraits* /*traits*/) { return false; }
     virtual bool getModuleTraits(ModuleTraits* /*traits*/) { return false; }
+    // The pin's description (kDescriptionOpcode), a text of the library; null for none.
+    virtual const char* describePin(int32_t /*index*/) { return nullptr; }
 
 protected:
     // Sends `status` on outputPin at the current sample clock.

@@ -21,6 +21,13 @@ namespace frame {
 inline constexpr int32_t kTraitsOpcode = 0x5A52;
 inline constexpr int32_t kModuleTraitsIndex = -1;
 
+// A pin's description for a musician: what it does, its unit and range, what its default gives.
+// Asked with this opcode, `index` a pin and `pointer` a `const char*` the host cleared; the
+// module points it at the library's text and answers 1. An opcode of its own rather than a
+// field of PinTraits, so that a host and a module built with different records never write
+// past each other's: a module without descriptions answers 0, as to any opcode it does not know.
+inline constexpr int32_t kDescriptionOpcode = 0x5A53;
+
 // What a pin becomes in a plug-in. 0 is what a cleared record holds: undeclared.
 enum class PinRole : int32_t {
     Undeclared = 0,
@@ -38,6 +45,7 @@ enum class PinUnit : int32_t {
     Hertz,
     Second,
     TensOfPercent,  // 10 is 100 %
+    Ratio,          // a multiplier, as written (a wave's Tuning: 2.0 is an octave up)
 };
 
 // What hosts and checks must do about a pin, as bits.
@@ -51,6 +59,12 @@ enum PinFlag : int32_t {
     kKeyboardPitch = 1 << 6,       // the setting a keyboard's note transposes
     kKeyboardPitchMode = 1 << 7,   // the list saying how that pitch counts (Oct, Khz, Hz)
     kTimeInEveryMode = 1 << 8,     // a time a mode list may count in seconds, milliseconds or samples
+    // An OFF/ON switch a plug-in starts ON, so that the effect acts when a user inserts it (the
+    // module's own default stays, as SynthEdit shows it).
+    kOnInPlugin = 1 << 9,
+    // An output holding the processed signal alone (a delay's echoes): as an insert a plug-in
+    // adds its main input beside it, at a dry level of its own.
+    kWetOutput = 1 << 10,
 };
 
 struct PinTraits {
@@ -83,8 +97,8 @@ struct ModuleTraits {
 // Shorthands for a pin table's traits.
 constexpr PinTraits mainInput() { return {int32_t(PinRole::MainInput), 0, 0, nullptr, nullptr}; }
 constexpr PinTraits sideChain(int32_t flags = 0) { return {int32_t(PinRole::SideChain), 0, flags, nullptr, nullptr}; }
-constexpr PinTraits output(const char* group = nullptr) {
-    return {int32_t(PinRole::Output), 0, 0, group, nullptr};
+constexpr PinTraits output(const char* group = nullptr, int32_t flags = 0) {
+    return {int32_t(PinRole::Output), 0, flags, group, nullptr};
 }
 constexpr PinTraits noPort() { return {int32_t(PinRole::None), 0, 0, nullptr, nullptr}; }
 constexpr PinTraits setting(PinUnit unit, int32_t flags = 0, const char* group = nullptr,

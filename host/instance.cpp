@@ -7,6 +7,7 @@
 
 #include "host/cycle_clock.h"
 #include "host/error.h"
+#include "host/sem_module.h"
 
 namespace host {
 
@@ -57,6 +58,32 @@ static float* pageStart(std::vector<float>& storage) {
     return storage.data() + (4096 - address % 4096) % 4096 / sizeof(float);
 }
 
+namespace {
+
+intptr_t askRecord(void* context, int32_t opcode, int32_t index, void* record) {
+    auto* r = static_cast<SEModuleRecord*>(context);
+    return r->dispatch(r, opcode, index, 0, record, 0.0f);
+}
+
+}  // namespace
+
+void readPinTraits(std::vector<PinInfo>& pins, DescribeQuestion ask, void* context) {
+    for (PinInfo& info : pins) {
+        frame::PinTraits t;
+        std::memset(&t, 0, sizeof t);
+        if (ask(context, frame::kTraitsOpcode, info.index, &t) != 0) {
+            info.role = static_cast<frame::PinRole>(t.role);
+            info.unit = static_cast<frame::PinUnit>(t.unit);
+            info.traitFlags = t.flags;
+            if (t.group != nullptr) info.group = t.group;
+            if (t.reaches != nullptr) info.reaches = t.reaches;
+        }
+        const char* description = nullptr;
+        if (ask(context, frame::kDescriptionOpcode, info.index, &description) != 0 && description != nullptr)
+            info.description = description;
+    }
+}
+
 std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
     std::vector<PinInfo> pins;
     for (int index = 0; index < 4096; ++index) {
@@ -74,25 +101,17 @@ std::vector<PinInfo> readPinTable(SEModuleRecord* record) {
         info.variable = p.variableAddress;
         if (info.isList() && info.listText) info.entries = parseListText(*info.listText);
         if (info.isAudio() && info.listText) info.range = parseRangeText(*info.listText);
-        frame::PinTraits t;
-        std::memset(&t, 0, sizeof t);
-        if (record->dispatch(record, frame::kTraitsOpcode, index, 0, &t, 0.0f) != 0) {
-            info.role = static_cast<frame::PinRole>(t.role);
-            info.unit = static_cast<frame::PinUnit>(t.unit);
-            info.traitFlags = t.flags;
-            if (t.group != nullptr) info.group = t.group;
-            if (t.reaches != nullptr) info.reaches = t.reaches;
-        }
         pins.push_back(std::move(info));
     }
+    readPinTraits(pins, &askRecord, record);
     return pins;
 }
 
-ModuleTraits readModuleTraits(SEModuleRecord* record) {
+ModuleTraits readModuleTraits(DescribeQuestion ask, void* context) {
     ModuleTraits traits;
     frame::ModuleTraits t;
     std::memset(&t, 0, sizeof t);
-    if (record->dispatch(record, frame::kTraitsOpcode, frame::kModuleTraitsIndex, 0, &t, 0.0f) == 0) return traits;
+    if (ask(context, frame::kTraitsOpcode, frame::kModuleTraitsIndex, &t) == 0) return traits;
     traits.declared = true;
     traits.moduleClass = static_cast<frame::ModuleClass>(t.moduleClass);
     // At most a few hundred cases: a list without its end is cut there.
@@ -102,6 +121,8 @@ ModuleTraits readModuleTraits(SEModuleRecord* record) {
     return traits;
 }
 
+ModuleTraits readModuleTraits(SEModuleRecord* record) { return readModuleTraits(&askRecord, record); }
+
 Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string name,
                    float sampleRate, int32_t blockSize, LinkMode links)
     : host_(host),
@@ -109,18 +130,28 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
       name_(std::move(name)),
       sampleRate_(sampleRate),
       blockSize_(blockSize) {
-    // The reserved pointer is the host's own: the record echoes it, and the callback finds
-    // the instance through it.
-    void* made = library_->makeModule()(0, 1, &Instance::hostCallback, this);
-    if (made == nullptr) throw Error("library '" + library_->path() + "': makeModule(0, 1) returned null");
-    record_ = static_cast<SEModuleRecord*>(made);
-    if (record_->magic != SE_AUDIO_MAGIC || record_->version != SE_RECORD_VERSION || record_->reserved != this)
-        throw Error("library '" + library_->path() + "': makeModule returned no audio record");
-    record_->dispatch(record_, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, sampleRate_);
-    record_->dispatch(record_, SE_OP_SET_BLOCK_SIZE, 0, blockSize_, nullptr, 0.0f);
-
-    pins_ = readPinTable(record_);
-    traits_ = readModuleTraits(record_);
+    if (library_->face() == Interface::Version3) {
+        // The processor asks its rate and block size at open; its pins are the description's.
+        sem_ = std::make_unique<SemModule>(*this, *library_);
+        pins_ = library_->describedPins();
+        auto ask = [](void* context, int32_t opcode, int32_t index, void* record) {
+            return static_cast<SemModule*>(context)->describe(opcode, index, record);
+        };
+        readPinTraits(pins_, ask, sem_.get());
+        traits_ = readModuleTraits(ask, sem_.get());
+    } else {
+        // The reserved pointer is the host's own: the record echoes it, and the callback finds
+        // the instance through it.
+        void* made = library_->makeModule()(0, 1, &Instance::hostCallback, this);
+        if (made == nullptr) throw Error("library '" + library_->path() + "': makeModule(0, 1) returned null");
+        record_ = static_cast<SEModuleRecord*>(made);
+        if (record_->magic != SE_AUDIO_MAGIC || record_->version != SE_RECORD_VERSION || record_->reserved != this)
+            throw Error("library '" + library_->path() + "': makeModule returned no audio record");
+        record_->dispatch(record_, SE_OP_SET_SAMPLE_RATE, 0, 0, nullptr, sampleRate_);
+        record_->dispatch(record_, SE_OP_SET_BLOCK_SIZE, 0, blockSize_, nullptr, 0.0f);
+        pins_ = readPinTable(record_);
+        traits_ = readModuleTraits(record_);
+    }
     const size_t n = pins_.size();
     storage_.resize(n);
     buffers_.assign(n, nullptr);
@@ -133,12 +164,18 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
     connected_.assign(n, false);
     linkValue_.assign(n, 0);
     outputStatus_.assign(n, -1);
+    linkOutput_.assign(n, 0);
     heldOutput_.assign(n, 0.0f);
     downstream_.resize(n);
+    semBuffers_.assign(n, nullptr);
+    listValue_.assign(n, 0.0f);
+    semStreaming_.assign(n, -1);
+    semStaticAt_.assign(n, -1);
     // Room for a few events per pin and block: a block's statuses, its wired sources'
     // transmissions and resumes never make the queues grow while they fit.
     pending_.reserve(4 * n + 64);
     due_.reserve(4 * n + 64);
+    if (sem_) semEvents_.reserve(4 * n + 64);
     for (const PinInfo& pin : pins_) {
         const auto i = static_cast<size_t>(pin.index);
         if (pin.isAudio()) {
@@ -154,6 +191,11 @@ Instance::Instance(Host& host, std::shared_ptr<Library> library, std::string nam
 void Instance::open() {
     if (opened_) return;
     opened_ = true;
+    if (sem_) {
+        if (sem_->open() != sem::kOk) throw Error("module '" + name_ + "': open() was refused");
+        giveBuffers(0);
+        return;
+    }
     record_->dispatch(record_, SE_OP_OPEN, 0, 0, nullptr, 0.0f);
 }
 
@@ -412,6 +454,8 @@ void Instance::start(int64_t clock) {
     open();
     if (started_) return;
     queueInitialStatuses(clock);
+    // Version 3 has no calls between blocks: the statuses go out with the first block.
+    if (sem_) return;
     // The planned inputs' buffers hold their values before the statuses that read them.
     fillOwnInputs(clock, blockSize_);
     deliverDue(clock);
@@ -441,8 +485,10 @@ void Instance::takeDue(int64_t start, int64_t end) {
 
 void Instance::deliverDue(int64_t clock) {
     open();
+    if (sem_) return;  // delivered with the next block
     blockStart_ = clock;
     takeDue(clock, clock + 1);
+    resting_ = sleeping_ && !noSleep_;
     for (const Pending& p : due_) {
         clock_ = p.clock;
         deliver(p, 0);
@@ -451,6 +497,10 @@ void Instance::deliverDue(int64_t clock) {
 }
 
 void Instance::renderBlock(int64_t start, int32_t count) {
+    if (sem_) {
+        renderBlockSem(start, count);
+        return;
+    }
     open();
     blockStart_ = start;
     if (!started_) queueInitialStatuses(start);
@@ -463,12 +513,14 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 
     const int64_t end = start + count;
     takeDue(start, end);
+    // A sleep asked for in an earlier block holds from this block's start until an event.
+    resting_ = sleeping_ && !noSleep_;
 
     int32_t pos = 0;
     auto stretch = [&](int32_t to) {
         if (to <= pos) return;
         clock_ = start + pos;
-        if (!sleeping_ || noSleep_) {
+        if (!resting_) {
             callProcess(pos, to - pos);
         } else {
             // A sleeping module's outputs hold their last sample: the buffer's older content at
@@ -503,6 +555,14 @@ void Instance::renderBlock(int64_t start, int32_t count) {
 }
 
 void Instance::callProcess(int32_t offset, int32_t count) {
+    if (sem_) {
+        // A call inside a block: the addresses advanced by its offset, as the host does.
+        open();
+        giveBuffers(offset);
+        semCallStart_ = blockStart_ + offset;
+        processSem(count, nullptr);
+        return;
+    }
     // Every block comes here: with nothing watching or timing the call, it is a plain jump
     // into the module (no frame of its own); the rest is the watched path.
     if (opened_ && meter_ == nullptr && currentObserver() == nullptr) {
@@ -534,6 +594,13 @@ void Instance::deliver(const Pending& p, int32_t offset) {
         if (observer != nullptr) observer->moduleEnds();
         return;
     }
+    // Any event wakes a sleeping module, which first hears that it resumes (opcode 8, index 0).
+    if (resting_) {
+        if (observer != nullptr) observer->moduleBegins(*this, CallObserver::Call::Resume, 0, 0, offset, 0);
+        record_->dispatch(record_, SE_OP_RESUME, 0, 0, nullptr, 0.0f);
+        if (observer != nullptr) observer->moduleEnds();
+    }
+    resting_ = false;
     sleeping_ = false;
     const PinInfo& info = pins_[static_cast<size_t>(p.pin)];
     if (p.writeList && info.variable != nullptr)
@@ -566,17 +633,12 @@ intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void*
     switch (request) {
     case SE_REQ_OUTPUT_STATUS: {
         const int pin = static_cast<int>(index);
-        const int status = static_cast<int>(value);
         const int64_t t = widenClock(static_cast<int32_t>(reinterpret_cast<intptr_t>(pointer)));
         if (pin < 0 || pin >= static_cast<int>(pins_.size())) return 0;
-        outputStatus_[static_cast<size_t>(pin)] = status;
-        log(LogEvent::Kind::Status, t, pin, status);
         const PinInfo& info = pins_[static_cast<size_t>(pin)];
         // A link output's value travels with its status: read it now, as transmitted.
         const bool link = info.isLink() && info.variable != nullptr;
-        const intptr_t value = link ? *static_cast<const intptr_t*>(info.variable) : 0;
-        for (const Downstream& d : downstream_[static_cast<size_t>(pin)])
-            d.instance->queue(Pending{t, 1, 0, Pending::Kind::Status, d.pin, status, 0.0f, false, link, value});
+        transmitted(pin, t, static_cast<int>(value), link, link ? *static_cast<const intptr_t*>(info.variable) : 0);
         return 0;
     }
     case SE_REQ_PIN_CONNECTED:
@@ -588,8 +650,8 @@ intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void*
     case SE_REQ_PIN_COUNT:
         return static_cast<intptr_t>(pins_.size());
     case SE_REQ_SLEEP:
-        sleeping_ = true;
         log(LogEvent::Kind::Sleep, clock_);
+        takeSleep();
         return 0;
     case SE_REQ_SHARED_TABLE: {
         auto** target = reinterpret_cast<float**>(index);
@@ -606,6 +668,218 @@ intptr_t Instance::answer(int32_t request, intptr_t index, intptr_t value, void*
     default:
         return 0;
     }
+}
+
+int Instance::listInputValue(int pin) const {
+    const PinInfo& info = pins_.at(static_cast<size_t>(pin));
+    if (!info.isList()) return 0;
+    if (info.variable != nullptr) return *static_cast<const int16_t*>(info.variable);
+    return toListValue(listValue_[static_cast<size_t>(pin)]);
+}
+
+void Instance::transmitted(int pin, int64_t t, int status, bool link, intptr_t linkValue, bool reachesReceivers) {
+    outputStatus_[static_cast<size_t>(pin)] = status;
+    if (link) linkOutput_[static_cast<size_t>(pin)] = linkValue;
+    log(LogEvent::Kind::Status, t, pin, status);
+    if (!reachesReceivers) return;
+    for (const Downstream& d : downstream_[static_cast<size_t>(pin)])
+        d.instance->queue(Pending{t, 1, 0, Pending::Kind::Status, d.pin, status, 0.0f, false, link, linkValue});
+}
+
+// --- version 3 ---
+
+void Instance::giveBuffers(int32_t offset) {
+    for (const PinInfo& pin : pins_) {
+        if (!pin.isAudio()) continue;
+        const auto i = static_cast<size_t>(pin.index);
+        float* address = buffers_[i] + offset;
+        if (semBuffers_[i] == address) continue;
+        sem_->setBuffer(pin.index, address);
+        semBuffers_[i] = address;
+    }
+}
+
+void Instance::processSem(int32_t count, const sem::MpEvent* events) {
+    CallObserver* const observer = currentObserver();
+    if (observer != nullptr) {
+        // Status changes happen inside the call: one that carries the change of an input whose
+        // status change allocates is reported so.
+        CallObserver::Call call = CallObserver::Call::Process;
+        int pin = -1;
+        for (const sem::MpEvent* e = events; e != nullptr && pin < 0; e = e->next)
+            if (e->eventType == sem::kEventPinSet && pins_[static_cast<size_t>(e->parm1)].has(frame::kAllocatingStatus)) {
+                call = CallObserver::Call::ProcessWithStatus;
+                pin = e->parm1;
+            }
+        observer->moduleBegins(*this, call, pin, pin >= 0 ? SE_STATUS_ONE_OFF : 0, 0, count);
+    }
+    if (meter_ == nullptr) {
+        sem_->process(count, events);
+    } else {
+        const uint64_t t0 = cycleStamp();
+        sem_->process(count, events);
+        meter_->called(count, cycleStamp() - t0);
+    }
+    if (observer != nullptr) observer->moduleEnds();
+}
+
+// The block's events as the host lists them: graph start first in the first call, then by
+// time and, at one time, by pin, only the latest of two events for one pin at one time kept.
+// A list or link input's event carries its value; an audio input's says whether it streams.
+// Resume notifications have no counterpart and are dropped.
+const sem::MpEvent* Instance::semEventsOf(bool graphStart) {
+    semEvents_.clear();
+    if (graphStart) {
+        SemEvent e{blockStart_, -1, 0, {}};
+        e.event.eventType = sem::kEventGraphStart;
+        semEvents_.push_back(e);
+    }
+    for (const Pending& p : due_) {
+        if (p.kind != Pending::Kind::Status) continue;
+        const auto i = static_cast<size_t>(p.pin);
+        const PinInfo& info = pins_[i];
+        // An input's initial status comes before what a source sends at the same time.
+        SemEvent e{p.clock, p.pin, (static_cast<uint64_t>(p.priority) << 56) | p.seq, {}};
+        e.event.timeDelta = static_cast<int32_t>(p.clock - blockStart_);
+        e.event.parm1 = p.pin;
+        if (info.isAudio()) {
+            e.event.eventType = p.status == SE_STATUS_STREAMING ? sem::kEventStreamingStart : sem::kEventStreamingStop;
+        } else if (info.isList()) {
+            if (p.writeList) listValue_[i] = p.listValue;
+            e.event.eventType = sem::kEventPinSet;
+            e.event.parm2 = 4;
+            e.event.parm3 = toListValue(listValue_[i]);
+        } else if (info.isLink()) {
+            if (p.writeLink) linkValue_[i] = p.linkValue;
+            const auto value = static_cast<int64_t>(linkValue_[i]);
+            e.event.eventType = sem::kEventPinSet;
+            e.event.parm2 = 8;
+            e.event.parm3 = static_cast<int32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
+            e.event.parm4 = static_cast<int32_t>(static_cast<uint64_t>(value) >> 32);
+        } else {
+            continue;
+        }
+        semEvents_.push_back(e);
+    }
+    std::sort(semEvents_.begin(), semEvents_.end(), [](const SemEvent& a, const SemEvent& b) {
+        if (a.clock != b.clock) return a.clock < b.clock;
+        if (a.pin != b.pin) return a.pin < b.pin;
+        return a.seq < b.seq;
+    });
+    size_t kept = 0;
+    for (size_t k = 0; k < semEvents_.size(); ++k) {
+        if (kept > 0 && semEvents_[kept - 1].clock == semEvents_[k].clock && semEvents_[kept - 1].pin == semEvents_[k].pin)
+            --kept;
+        semEvents_[kept++] = semEvents_[k];
+    }
+    semEvents_.resize(kept);
+    for (size_t k = 0; k < kept; ++k) semEvents_[k].event.next = k + 1 < kept ? &semEvents_[k + 1].event : nullptr;
+    return kept > 0 ? &semEvents_[0].event : nullptr;
+}
+
+void Instance::renderBlockSem(int64_t start, int32_t count) {
+    open();
+    blockStart_ = start;
+    semCallStart_ = start;
+    clock_ = start;
+    if (!started_) queueInitialStatuses(start);
+    fillOwnInputs(start, count);
+    takeDue(start, start + count);
+    giveBuffers(0);
+    const sem::MpEvent* events = semEventsOf(!semGraphStarted_);
+    semGraphStarted_ = true;
+    resting_ = sleeping_ && !noSleep_;
+    if (resting_ && events == nullptr) {
+        // Not called: its outputs hold their last sample (the host leaves its buffers alone).
+        for (const PinInfo& pin : pins_)
+            if (pin.direction == SE_DIR_OUT && pin.isAudio()) {
+                float* buf = buffers_[static_cast<size_t>(pin.index)];
+                std::fill(buf, buf + count, heldOutput_[static_cast<size_t>(pin.index)]);
+            }
+    } else {
+        // Any event wakes it, from the start of the block its event falls in.
+        sleeping_ = false;
+        resting_ = false;
+        processSem(count, events);
+        for (const PinInfo& pin : pins_)
+            if (pin.direction == SE_DIR_OUT && pin.isAudio())
+                heldOutput_[static_cast<size_t>(pin.index)] = buffers_[static_cast<size_t>(pin.index)][count - 1];
+    }
+    clock_ = start + count;
+}
+
+int32_t Instance::semSetPin(int32_t time, int32_t pin, int32_t size, const void* data) {
+    const HostWork work;
+    if (pin < 0 || pin >= static_cast<int32_t>(pins_.size()) || time < 0 || data == nullptr) return sem::kFail;
+    const PinInfo& info = pins_[static_cast<size_t>(pin)];
+    if (info.isInput() || !info.isLink()) return sem::kFail;
+    int64_t value = 0;
+    if (size == 8) {
+        std::memcpy(&value, data, 8);
+    } else if (size == 4) {
+        int32_t v = 0;
+        std::memcpy(&v, data, 4);
+        value = v;
+    } else {
+        return sem::kFail;
+    }
+    transmitted(pin, semCallStart_ + time, SE_STATUS_ONE_OFF, true, static_cast<intptr_t>(value), true);
+    return sem::kOk;
+}
+
+// What the host records of an output: a repeated "streaming" is no news to the receivers, nor a
+// second "static" at the same time; each is logged as the module sent it.
+int32_t Instance::semSetPinStreaming(int32_t time, int32_t pin, bool streaming) {
+    const HostWork work;
+    if (pin < 0 || pin >= static_cast<int32_t>(pins_.size())) return sem::kFail;
+    const PinInfo& info = pins_[static_cast<size_t>(pin)];
+    if (info.isInput() || !info.isAudio()) return sem::kFail;
+    const auto i = static_cast<size_t>(pin);
+    const int64_t t = semCallStart_ + std::max(time, 0);
+    bool news = true;
+    if (streaming) {
+        news = semStreaming_[i] != 1;
+        semStreaming_[i] = 1;
+    } else {
+        news = !(semStreaming_[i] == 0 && semStaticAt_[i] == t);
+        semStreaming_[i] = 0;
+        semStaticAt_[i] = t;
+    }
+    transmitted(pin, t, streaming ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF, false, 0, news);
+    return sem::kOk;
+}
+
+// Taken from the next block on, unless an event already waits for the instance: then it is
+// ignored, and not remembered.
+int32_t Instance::semSleep() {
+    const HostWork work;
+    log(LogEvent::Kind::Sleep, clock_);
+    takeSleep();
+    return sem::kOk;
+}
+
+// The one sleep rule of both faces: a request holds from the next block on, unless an event
+// already waits for the instance (then it is not remembered: the module asks again).
+void Instance::takeSleep() {
+    if (pending_.empty()) sleeping_ = true;
+}
+
+int32_t Instance::semSharedMemory(const char16_t* name, void** ret, float rate, int32_t sizeBytes,
+                                  int32_t* needInitialise) {
+    const HostWork work;
+    if (needInitialise != nullptr) *needInitialise = 0;
+    if (ret == nullptr) return sem::kFail;
+    *ret = nullptr;
+    if (name == nullptr || sizeBytes <= 0) return sem::kFail;  // look-ups: none of ours asks
+    std::string ascii;
+    for (size_t k = 0; name[k] != u'\0' && k < 1024; ++k) ascii += name[k] < 128 ? static_cast<char>(name[k]) : '?';
+    // A table is one per name and rate cut to whole hertz (-1: any rate), of whole floats.
+    const float rateKey = rate == -1.0f ? -1.0f : std::trunc(rate);
+    const auto [address, isNew] = host_.sharedBlock(ascii, rateKey, (static_cast<int64_t>(sizeBytes) + 3) / 4);
+    if (address == nullptr) return sem::kFail;
+    *ret = address;
+    if (needInitialise != nullptr) *needInitialise = isNew ? 1 : 0;
+    return sem::kOk;
 }
 
 }  // namespace host

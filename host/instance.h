@@ -14,45 +14,26 @@
 #include "host/host.h"
 #include "host/library.h"
 #include "host/log_event.h"
+#include "host/pin_info.h"
 #include "host/pin_text.h"
 #include "host/process_meter.h"
 #include "frame/module_traits.h"
 #include "host/signal.h"
 #include "kit/se_abi.h"
+#include "kit/sem/sem_abi.h"
 
 namespace host {
 
-struct PinInfo {
-    int index = 0;
-    std::string name;
-    int direction = 0;
-    int datatype = 0;
-    std::optional<std::string> defaultText;
-    std::optional<std::string> listText;
-    int flags = 0;
-    void* variable = nullptr;
-    std::vector<ListEntry> entries;  // list pins
-    std::optional<Range> range;      // audio pins with a range text
-    // What the module declares of the pin (frame/module_traits.h); Undeclared when it does not.
-    frame::PinRole role = frame::PinRole::Undeclared;
-    frame::PinUnit unit = frame::PinUnit::None;
-    int traitFlags = 0;
-    std::string group;    // "" for none
-    std::string reaches;  // what a library-wide or allocating pin reaches
-
-    bool isInput() const { return direction != SE_DIR_OUT; }
-    bool isAudio() const { return datatype == SE_DT_FSAMPLE; }
-    bool isList() const { return datatype == SE_DT_LIST; }
-    bool isLink() const { return datatype == SE_DT_LINK; }
-    bool has(frame::PinFlag flag) const { return (traitFlags & flag) != 0; }
-    // The value the pin starts from: an audio pin's default in sample values (a tenth of the
-    // panel value), a list pin's default list value; 0 without a default.
-    float defaultValue() const;
-};
-
 // Reads the pin table of a module record through dispatch opcode 6, and each pin's traits
-// through our own opcode.
+// and description through our own opcodes.
 std::vector<PinInfo> readPinTable(SEModuleRecord* record);
+
+// One of the module's own questions: our traits opcode, an index, a record the host cleared;
+// nonzero when the module filled it. Through the version-2 dispatcher or the version-3
+// processor's describe face.
+using DescribeQuestion = intptr_t (*)(void* context, int32_t opcode, int32_t index, void* record);
+// Each pin's traits and description into `pins`.
+void readPinTraits(std::vector<PinInfo>& pins, DescribeQuestion ask, void* context);
 
 // What a module declares of itself; `declared` is false when it answers nothing.
 struct ModuleTraits {
@@ -62,8 +43,10 @@ struct ModuleTraits {
     std::string flushedBy;
 };
 ModuleTraits readModuleTraits(SEModuleRecord* record);
+ModuleTraits readModuleTraits(DescribeQuestion ask, void* context);
 
 class Instance;
+class SemModule;
 
 // Told of every call the host makes into a module's own code while rendering (process calls,
 // input-status deliveries, resume notifications), so that a tool can watch what the module
@@ -72,7 +55,9 @@ class Instance;
 // hostBegins / hostEnds. Open and destruction are not reported: they may allocate.
 class CallObserver {
 public:
-    enum class Call { Process, Status, Resume };
+    // ProcessWithStatus: a version-3 process call that carries the status change of `pin`
+    // among its events (that interface changes statuses inside its calls).
+    enum class Call { Process, Status, Resume, ProcessWithStatus };
     virtual ~CallObserver() = default;
     // `pin`: the input whose status is delivered (Status), the resume index (Resume), or -1;
     // `status` the status delivered; `offset` and `count` the stretch of a process call.
@@ -121,7 +106,10 @@ public:
 
     const std::string& name() const { return name_; }
     Library& library() { return *library_; }
+    // The face the instance is driven through (its library's).
+    Interface face() const { return library_->face(); }
     Host& host() { return host_; }
+    // The version-2 record; null for an instance driven through version 3.
     SEModuleRecord* record() { return record_; }
     float sampleRate() const { return sampleRate_; }
     int32_t blockSize() const { return blockSize_; }
@@ -184,11 +172,16 @@ public:
     bool sleeping() const { return sleeping_; }
     // Status last transmitted on an output pin (-1: none yet).
     int outputStatus(int pin) const { return outputStatus_[static_cast<size_t>(pin)]; }
+    // The value last transmitted on a link output (0: none yet).
+    intptr_t linkOutputValue(int pin) const { return linkOutput_[static_cast<size_t>(pin)]; }
+    // The list value a list input holds now, as the module reads it.
+    int listInputValue(int pin) const;
 
     // Raw access for benchmarks and the validator: call the process function directly.
     void callProcess(int32_t offset, int32_t count);
 
 private:
+    friend class SemModule;
     void callProcessWatched(int32_t offset, int32_t count);  // opens, observes, times
     struct Pending {
         int64_t clock;
@@ -217,6 +210,22 @@ private:
     void takeDue(int64_t start, int64_t end);
     void deliver(const Pending& p, int32_t offset);
     void log(LogEvent::Kind kind, int64_t t, int pin = -1, int status = 0);
+    void takeSleep();
+    // An output's status (2 streaming, 1 static) or a link output's value, sent at clock t:
+    // logged, and handed to every input wired to it.
+    void transmitted(int pin, int64_t t, int status, bool link, intptr_t linkValue, bool reachesReceivers = true);
+
+    // --- version 3 ---
+    // The block as one process call with the block's events, as the version-3 host calls.
+    void renderBlockSem(int64_t start, int32_t count);
+    void processSem(int32_t count, const sem::MpEvent* events);
+    void giveBuffers(int32_t offset);
+    const sem::MpEvent* semEventsOf(bool graphStart);
+    // What the processor asks of the host object (host/sem_module.h).
+    int32_t semSetPin(int32_t time, int32_t pin, int32_t size, const void* data);
+    int32_t semSetPinStreaming(int32_t time, int32_t pin, bool streaming);
+    int32_t semSleep();
+    int32_t semSharedMemory(const char16_t* name, void** ret, float rate, int32_t sizeBytes, int32_t* needInitialise);
 
     Host& host_;
     std::shared_ptr<Library> library_;
@@ -237,6 +246,7 @@ private:
     std::vector<bool> connected_;
     std::vector<intptr_t> linkValue_;          // what a link input carries at its first status
     std::vector<int> outputStatus_;
+    std::vector<intptr_t> linkOutput_;
     std::vector<float> heldOutput_;            // each output's last sample, held while asleep
     std::vector<std::vector<Downstream>> downstream_;
     // Events waiting for their block, and those of the block being rendered. Both keep the
@@ -247,12 +257,29 @@ private:
     uint64_t seq_ = 0;
     int64_t clock_ = 0;
     int64_t blockStart_ = 0;  // the clock at position 0 of the buffers (request 8)
-    bool sleeping_ = false;
+    bool sleeping_ = false;  // asked to sleep, and taken: from the next block on
+    bool resting_ = false;   // not called now: asleep since an earlier block, until an event
     bool noSleep_ = false;
     bool started_ = false;
     bool opened_ = false;
     std::vector<LogEvent>* log_ = nullptr;
     ProcessMeter* meter_ = nullptr;
+
+    // --- version 3 ---
+    std::unique_ptr<SemModule> sem_;
+    struct SemEvent {
+        int64_t clock;
+        int pin;
+        uint64_t seq;
+        sem::MpEvent event;
+    };
+    std::vector<SemEvent> semEvents_;   // the block's events, sorted, then linked
+    std::vector<float*> semBuffers_;    // what setBuffer last gave each audio pin
+    std::vector<float> listValue_;      // each list input's current value
+    std::vector<int8_t> semStreaming_;  // each output as the host records it (1 streaming)
+    std::vector<int64_t> semStaticAt_;  // the clock of each output's last static report
+    int64_t semCallStart_ = 0;          // the clock at the current call's first sample
+    bool semGraphStarted_ = false;
 };
 
 }  // namespace host

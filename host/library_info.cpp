@@ -37,6 +37,21 @@ std::string visible(const std::string& s) {
     return out;
 }
 
+// A pin's description under its line, wrapped at about 100 columns.
+void printDescription(const std::string& text, std::ostream& out) {
+    constexpr size_t kIndent = 6, kWidth = 100;
+    std::istringstream words(text);
+    std::string word, line;
+    while (words >> word) {
+        if (!line.empty() && kIndent + line.size() + 1 + word.size() > kWidth) {
+            out << std::string(kIndent, ' ') << line << "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out << std::string(kIndent, ' ') << line << "\n";
+}
+
 }  // namespace
 
 void printInfo(const std::shared_ptr<host::Library>& library, bool json, std::ostream& out) {
@@ -65,6 +80,7 @@ void printInfo(const std::shared_ptr<host::Library>& library, bool json, std::os
                 pin["range"] = {{"upper", p.range->upper}, {"lower", p.range->lower}};
             }
             pin["flags"] = p.flags;
+            pin["description"] = p.description;
             j["pins"].push_back(pin);
         }
         out << j.dump(2) << "\n";
@@ -92,6 +108,7 @@ void printInfo(const std::shared_ptr<host::Library>& library, bool json, std::os
         }
         if (p.flags != 0) out << "  flags " << p.flags;
         out << "\n";
+        printDescription(p.description, out);
     }
 }
 

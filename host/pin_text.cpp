@@ -87,4 +87,43 @@ std::optional<Range> parseRangeText(const std::string& range) {
     return Range{values[0], values[1]};
 }
 
+std::optional<std::string> shiftDecimal(const std::string& text, int places) {
+    size_t a = text.find_first_not_of(' ');
+    size_t b = text.find_last_not_of(' ');
+    if (a == std::string::npos) return std::nullopt;
+    std::string t = text.substr(a, b - a + 1);
+    bool negative = false;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        negative = t[0] == '-';
+        t.erase(0, 1);
+    }
+    // The digits, and where the point stands among them.
+    std::string digits;
+    long point = -1;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c == '.' && point < 0) {
+            point = static_cast<long>(digits.size());
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits.empty()) return std::nullopt;
+    if (point < 0) point = static_cast<long>(digits.size());
+    point += places;
+    while (point <= 0) {
+        digits.insert(digits.begin(), '0');
+        ++point;
+    }
+    while (point > static_cast<long>(digits.size())) digits += '0';
+    std::string whole = digits.substr(0, static_cast<size_t>(point));
+    std::string fraction = digits.substr(static_cast<size_t>(point));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    std::string out = fraction.empty() ? whole : whole + "." + fraction;
+    if (negative && out != "0") out.insert(out.begin(), '-');
+    return out;
+}
+
 }  // namespace host

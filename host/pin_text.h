@@ -33,6 +33,12 @@ std::optional<double> parseNumber(const std::string& text);
 // gives the same samples.
 float sampleValueOfPanel(double panelValue);
 
+// A decimal text ("4.4", "-0.5", "10") with its point moved `places` to the right (-1
+// divides by ten), exactly, in the shortest form ("0.44", "-5", "1"); nullopt for a text
+// that is no plain decimal (an exponent, a name). How a panel-unit default becomes the sample
+// value's text and back, with no rounding on the way.
+std::optional<std::string> shiftDecimal(const std::string& text, int places);
+
 // The shortest decimal text that reads back as `v` ("44100.5", "1e+308", "nan"): how a
 // number is shown in a message or handed on as text.
 std::string numberText(double v);

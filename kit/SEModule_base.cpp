@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kit/x87_control.h"
+#include "kit/float_control.h"
 
 SEModule_base::SEModule_base(SEHostCallback hostCallback, void* reserved)
     : record_{}, host_(hostCallback) {
@@ -152,11 +152,11 @@ void SEModule_base::processNothing(int32_t, int32_t) {}
 
 intptr_t SEModule_base::recordDispatch(SEModuleRecord* record, int32_t opcode, int32_t index,
                                        intptr_t value, void* pointer, float opt) {
-    const X87ControlScope x87;
+    const FloatControlScope floatControl;
     return static_cast<SEModule_base*>(record->object)->dispatch(opcode, index, value, pointer, opt);
 }
 
 void SEModule_base::recordEvent(void* object, SEEvent* event) {
-    const X87ControlScope x87;
+    const FloatControlScope floatControl;
     static_cast<SEModule_base*>(object)->deliverEvent(event);
 }

@@ -1,14 +1,17 @@
-// zr_lv2_describe BUNDLE_DIR LIST_CPP [--presets PRESET_LIST] LIBRARY...: writes the bundle's
-// descriptions (one NAME.ttl per plug-in and manifest.ttl) and the bridge's plug-in list from
-// the module libraries themselves (their identity, their pin table and what they declare of
-// their pins), and copies each plug-in's library into the bundle. The manifest also names the
-// presets of PRESET_LIST (one "PRESET_URI DELIVERABLE" a line, written by zr_lv2_presets with
-// the presets' own file). A file of the bundle whose content is unchanged is left alone, so
-// that a rebuild touches nothing there.
+// zr_lv2_describe BUNDLE_DIR LIST_CPP [--presets PRESET_LIST] [--plugin-file FILE]... LIBRARY...:
+// writes the bundle's descriptions (one NAME.ttl per plug-in and manifest.ttl) and the bridge's
+// plug-in list from the module libraries themselves (their identity, their pin table and what
+// they declare of their pins), and copies each plug-in's library into the bundle. Each plug-in
+// is listed under the name its plug-in file gives (modules/<folder>/NAME.lv2.json,
+// plugin_file.h); a plug-in without one stops the build. The manifest also names the presets
+// of PRESET_LIST (one "PRESET_URI DELIVERABLE" a line, written by zr_lv2_presets with the
+// presets' own file). A file of the bundle whose content is unchanged is left alone, so that a
+// rebuild touches nothing there.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "host/library.h"
 #include "lv2/bundle_file.h"
 #include "lv2/description.h"
+#include "lv2/plugin_file.h"
 #include "lv2/port_layout.h"
 
 namespace {
@@ -49,7 +53,8 @@ std::string pluginListSource(const std::vector<bridge::PluginDescription>& plugi
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: zr_lv2_describe BUNDLE_DIR LIST_CPP [--presets PRESET_LIST] LIBRARY...\n";
+        std::cerr << "usage: zr_lv2_describe BUNDLE_DIR LIST_CPP [--presets PRESET_LIST] [--plugin-file FILE]... "
+                     "LIBRARY...\n";
         return 2;
     }
     try {
@@ -57,13 +62,23 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(bundle);
         std::vector<bridge::PluginDescription> plugins;
         std::vector<bridge::PresetDescription> presets;
-        int first = 3;
-        if (argc > 4 && std::string(argv[3]) == "--presets") {
-            presets = presetList(argv[4]);
-            first = 5;
+        std::map<std::string, std::string> names;  // deliverable -> its name
+        std::vector<std::string> libraries;
+        for (int a = 3; a < argc; ++a) {
+            const std::string arg = argv[a];
+            if ((arg == "--presets" || arg == "--plugin-file") && a + 1 == argc)
+                throw host::Error(arg + " wants a file");
+            if (arg == "--presets") {
+                presets = presetList(argv[++a]);
+            } else if (arg == "--plugin-file") {
+                const bridge::PluginFile file = bridge::readPluginFile(argv[++a]);
+                names[file.deliverable] = file.name;
+            } else {
+                libraries.push_back(arg);
+            }
         }
-        for (int a = first; a < argc; ++a) {
-            auto library = host::Library::load(argv[a]);
+        for (const std::string& path : libraries) {
+            auto library = host::Library::load(path);
             std::vector<host::PinInfo> pins;
             host::ModuleTraits traits;
             {
@@ -75,13 +90,17 @@ int main(int argc, char** argv) {
             if (!bridge::isPlugin(pins)) continue;
             bridge::PluginDescription d;
             d.deliverable = library->name();
+            if (names.count(d.deliverable) == 0)
+                throw host::Error(d.deliverable + ": no name for hosts to list it under (its plug-in file, " +
+                                  d.deliverable + bridge::kPluginFileSuffix + " beside the module)");
+            d.name = names[d.deliverable];
             d.identity = library->identity();
             d.traits = traits;
             d.pins = pins;
             try {
                 d.layout = bridge::layoutOf(pins);
                 bridge::writeIfChanged(bundle / (d.deliverable + ".ttl"), bridge::pluginTurtle(d));
-                bridge::writeIfChanged(bundle / (d.deliverable + ".so"), bridge::contentOf(argv[a]));
+                bridge::writeIfChanged(bundle / (d.deliverable + ".so"), bridge::contentOf(path));
             } catch (const host::Error& e) {
                 throw host::Error(d.deliverable + ": " + e.what());
             }

@@ -43,6 +43,7 @@ std::string unitUri(Unit unit) {
     case Unit::TensOfPercent: return std::string("<") + kTensOfPercentUri + ">";
     case Unit::Hertz: return "units:hz";
     case Unit::Second: return "units:s";
+    case Unit::Ratio: return "units:coef";
     case Unit::Semitone: return "units:semitone12TET";
     case Unit::None: break;
     }
@@ -57,12 +58,26 @@ std::string unitDefinitions(const Layout& layout) {
     if (uses(Unit::Volt))
         t += std::string("\n<") + kVoltUri + ">\n    a units:Unit ;\n    rdfs:label \"volt\" ;\n"
              "    units:symbol \"V\" ;\n    units:render \"%.3f V\" .\n";
-    // 10 is 100 %: a host that converts units shows it in percent.
+    // 10 is 100 %. Hosts print a value through the render alone, which cannot scale it: the
+    // whole tens of percent are scale points ("70 %"), a value between them reads "7.30 of
+    // 10"; a host that converts units shows it in percent.
     if (uses(Unit::TensOfPercent))
-        t += std::string("\n<") + kTensOfPercentUri + ">\n    a units:Unit ;\n    rdfs:label \"tens of percent\" ;\n"
-             "    units:symbol \"x10 %\" ;\n    units:render \"%.2f x10 %%\" ;\n"
+        t += std::string("\n<") + kTensOfPercentUri + ">\n    a units:Unit ;\n    rdfs:label \"tenths of full scale\" ;\n"
+             "    units:symbol \"/10\" ;\n    units:render \"%.2f of 10\" ;\n"
              "    units:conversion [ units:to units:pc ; units:factor 10 ] .\n";
     return t;
+}
+
+// A port's comment: its pin's description (frame/module_traits.h), which a setting's
+// modulation input prefixes with what its samples do; "" for the keyboard's ports.
+std::string portComment(const PluginDescription& plugin, const Port& port) {
+    if (port.pin < 0 || static_cast<size_t>(port.pin) >= plugin.pins.size()) return "";
+    const host::PinInfo& pin = plugin.pins[static_cast<size_t>(port.pin)];
+    if (pin.description.empty()) return "";
+    if (port.type == PortType::AudioIn && pin.role == frame::PinRole::Setting)
+        return "Modulates " + pin.name + ": its samples add to the control's value (a sample of 1.0 adds 10). " +
+               pin.description;
+    return pin.description;
 }
 
 }  // namespace
@@ -142,7 +157,7 @@ std::string pluginTurtle(const PluginDescription& plugin) {
     t << "<" << pluginUri(plugin.deliverable) << ">\n";
     const std::string pluginClass = pluginClassOf(plugin.traits, layout);
     t << "    a lv2:Plugin" << (pluginClass == "lv2:Plugin" ? "" : " , " + pluginClass) << " ;\n";
-    t << "    doap:name " << turtleString(plugin.identity.id1) << " ;\n";
+    t << "    doap:name " << turtleString(plugin.name.empty() ? plugin.identity.id1 : plugin.name) << " ;\n";
     t << "    rdfs:comment " << turtleString(plugin.identity.about) << " ;\n";
     t << "    lv2:project <" << kProjectUri << "> ;\n";
     t << "    lv2:minorVersion " << version.minor << " ;\n";
@@ -174,6 +189,8 @@ std::string pluginTurtle(const PluginDescription& plugin) {
         t << "        lv2:index " << p.index << " ;\n";
         t << "        lv2:symbol " << turtleString(p.symbol) << " ;\n";
         t << "        lv2:name " << turtleString(p.name);
+        const std::string comment = portComment(plugin, p);
+        if (!comment.empty()) t << " ;\n        rdfs:comment " << turtleString(comment);
         std::vector<std::string> properties;
         if (p.type == PortType::AudioIn || p.type == PortType::MidiIn) properties.push_back("lv2:connectionOptional");
         if (p.sideChain) properties.push_back("lv2:isSideChain");
@@ -198,6 +215,9 @@ std::string pluginTurtle(const PluginDescription& plugin) {
             t << " ;\n        lv2:minimum " << turtleNumber(p.logarithmicFrom.value_or(p.minimum));
             t << " ;\n        lv2:maximum " << turtleNumber(p.maximum);
             if (p.unit != Unit::None) t << " ;\n        units:unit " << unitUri(p.unit);
+            for (size_t e = 0; e < p.scalePoints.size(); ++e)
+                t << (e == 0 ? " ;\n        lv2:scalePoint " : " ,\n            ") << "[ rdfs:label "
+                  << turtleString(p.scalePoints[e].text) << " ; rdf:value " << turtleNumber(p.scalePoints[e].value) << " ]";
         }
         if (p.group >= 0)
             t << " ;\n        pg:group <" << groupUri(plugin.deliverable, layout.groups[static_cast<size_t>(p.group)]) << ">";
@@ -248,6 +268,7 @@ std::string presetsTurtle(const std::vector<PresetDescription>& presets) {
           << "    a pset:Preset ;\n"
           << "    lv2:appliesTo <" << pluginUri(p.deliverable) << "> ;\n"
           << "    rdfs:label " << turtleString(p.label);
+        if (!p.comment.empty()) t << " ;\n    rdfs:comment " << turtleString(p.comment);
         for (size_t k = 0; k < p.values.size(); ++k)
             t << (k == 0 ? " ;\n    lv2:port " : " ,\n        ") << "[ lv2:symbol " << turtleString(p.values[k].first)
               << " ; pset:value " << turtleNumber(p.values[k].second) << " ]";

@@ -2,11 +2,11 @@
 // each module's identity and pin table (through the port rule of port_layout.h).
 //
 // - URI: the project's URI and the deliverable's name ("urn:zr-modules:vol_add").
-// - doap:name: the module's first identity string; rdfs:comment: its about text.
+// - doap:name: the name a musician reads ("ZR Big Delay", from the deliverable's plug-in file,
+//   plugin_file.h), else the module's first identity string; rdfs:comment: its about text.
+// - A port's rdfs:comment: its pin's description; a modulation input says first what it adds.
 // - lv2:minorVersion / lv2:microVersion: the "Ver:MAJOR.MINOR" of the about text.
-// - Class: an instrument (instrument_ports.h); else without a main input an oscillator (an
-//   input named "...Pitch...") or a generator; with one, a delay (a pin named "...Delay..."),
-//   an amplifier (a pin named "...Level..."), or a plain plug-in.
+// - Class: an instrument (instrument_ports.h); else the class the module declares.
 // - An instrument requires urid:map (its MIDI events are known by URID).
 // - lv2:hardRTCapable unless an input's status change has to go to the host's worker.
 #ifndef LV2_DESCRIPTION_H
@@ -40,6 +40,7 @@ std::string pluginClassOf(const host::ModuleTraits& traits, const Layout& layout
 
 struct PluginDescription {
     std::string deliverable;
+    std::string name;  // what hosts list; "" for the identity's
     host::ModuleIdentity identity;
     host::ModuleTraits traits;
     std::vector<host::PinInfo> pins;
@@ -51,6 +52,7 @@ struct PresetDescription {
     std::string uri;
     std::string deliverable;
     std::string label;
+    std::string comment;  // what it sounds like, or ""
     std::vector<std::pair<std::string, double>> values;
 };
 // The file of the bundle that holds a plug-in's presets: NAME-presets.ttl. The manifest names

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/sample_rate.h"
+#include "lv2/insert_ports.h"
 #include "lv2/keyboard_pitch.h"
 
 namespace bridge {
@@ -17,6 +18,8 @@ namespace {
 
 // The Gate's fades: 2 ms, to the nearest sample.
 constexpr double kFadeSeconds = 0.002;
+// A dry level below -120 dB adds nothing (nor makes denormal samples of a tiny one typed).
+constexpr float kInaudibleDryGain = 1e-6f;
 
 }  // namespace
 
@@ -52,6 +55,7 @@ Plugin::Plugin(std::shared_ptr<SharedHost> shared, const Deliverable& deliverabl
       controlValues_(deliverable.layout.inputs.size()),
       fade_(static_cast<int32_t>(std::lround(kFadeSeconds * rate))) {
     gateChanges_.reserve(static_cast<size_t>(blockSize_));
+    if (layout_.insert.present()) dry_.resize(static_cast<size_t>(blockSize_));
     makeModule();
 }
 
@@ -127,6 +131,25 @@ void Plugin::activate() {
 void Plugin::silence(uint32_t from, uint32_t frames) {
     for (const auto& [pin, port] : layout_.outputs)
         if (float* out = ports_[static_cast<size_t>(port)]) std::fill(out + from, out + from + frames, 0.0f);
+}
+
+float Plugin::dryGain() const {
+    const Insert& insert = layout_.insert;
+    if (!insert.present()) return 0.0f;
+    return static_cast<float>(controlValue(layout_.ports[static_cast<size_t>(insert.dryPort)]) / kFullDryLevel);
+}
+
+bool Plugin::takeDry(float gain, uint32_t from, uint32_t frames) {
+    const float* in = layout_.insert.present() ? ports_[static_cast<size_t>(layout_.insert.mainInput)] : nullptr;
+    if (gain < kInaudibleDryGain || in == nullptr) return false;
+    for (uint32_t k = 0; k < frames; ++k) dry_[k] = gain * in[from + k];
+    return true;
+}
+
+void Plugin::addDry(uint32_t from, uint32_t frames) {
+    for (int port : layout_.insert.wet)
+        if (float* out = ports_[static_cast<size_t>(port)])
+            for (uint32_t k = 0; k < frames; ++k) out[from + k] += dry_[k];
 }
 
 bool Plugin::handOverToWorker() {
@@ -232,10 +255,18 @@ void Plugin::applyGate(const Keys& keys, uint32_t done, int32_t count) {
 void Plugin::run(uint32_t frames) {
     if (frames == 0) return;
     if (!active_ || !started_ || handOverToWorker()) {
-        silence(0, frames);
+        const float gain = active_ ? dryGain() : 0.0f;
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t count = std::min<uint32_t>(frames - done, static_cast<uint32_t>(blockSize_));
+            const bool dry = takeDry(gain, done, count);
+            silence(done, count);
+            if (dry) addDry(done, count);
+            done += count;
+        }
         if (active_) clock_ += frames;
         return;
     }
+    const float gain = dryGain();
     const bool worker = features_.schedule != nullptr;
     const Instrument& instrument = layout_.instrument;
     const Keys keys = instrument.present() ? readKeys() : Keys{};
@@ -253,10 +284,12 @@ void Plugin::run(uint32_t frames) {
         }
         if (instrument.present()) playNotes(events, keys, done, count);
         inputs_->render(clock_, count);
+        const bool dry = takeDry(gain, done, static_cast<uint32_t>(count));
         for (const auto& [pin, port] : layout_.outputs)
             if (float* out = ports_[static_cast<size_t>(port)])
                 std::memcpy(out + done, instance_->buffer(pin), sizeof(float) * static_cast<size_t>(count));
         if (instrument.present()) applyGate(keys, done, count);
+        if (dry) addDry(done, static_cast<uint32_t>(count));
         clock_ += count;
         done += static_cast<uint32_t>(count);
     }

@@ -16,6 +16,10 @@
 //   note or the bend lands at its frame as a step of the pitch input (a static status at that
 //   sample, as a timeline's step), and with Gate on the outputs fade in and out with the keys
 //   (gate_fade.h) while the module runs on.
+// - An effect with a dry level (insert_ports.h) adds its main input, times the level read at
+//   the start of each run(), to its wet outputs, also while the worker has the module (an
+//   insert never drops the track); below -120 dB (at 0) nothing is added. The input is taken
+//   before any output is written, as a host may hand the same buffer for both.
 #ifndef LV2_PLUGIN_H
 #define LV2_PLUGIN_H
 
@@ -81,6 +85,10 @@ private:
     float constantOf(size_t route);
     bool handOverToWorker();                 // true while the worker has the module
     void silence(uint32_t from, uint32_t frames);
+    float dryGain() const;  // 0 without a dry level
+    // Takes the main input's [from, from + frames) times `gain`, at most a module block.
+    bool takeDry(float gain, uint32_t from, uint32_t frames);
+    void addDry(uint32_t from, uint32_t frames);  // what takeDry took, to the wet outputs
     // The keyboard's part of a run(): what its controls say, read at the run's start.
     struct Keys {
         double panelVolts = 0;  // the pitch knob
@@ -124,6 +132,7 @@ private:
         bool held;
     };
     std::vector<GateChange> gateChanges_;  // this block's, room for one per sample
+    std::vector<float> dry_;               // a module block of the dry signal, made beforehand
 };
 
 }  // namespace bridge

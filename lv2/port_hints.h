@@ -8,7 +8,10 @@
 //   Active off does not.
 // - A control declared wired-only (meant to be wired to a MIDI-to-CV module's output) is kept
 //   off generic interfaces (pprops:notOnGUI).
-// - A setting's unit is its pin's; lists have none.
+// - A setting's unit is its pin's; lists have none. A level (10 = 100 %) is labelled in percent
+//   at every whole panel unit ("50 %" at 5: hosts show the label where the value is one), its
+//   values still in panel units, so that stored sessions and the numbers typed keep their
+//   meaning.
 // - A pin's group is its pin's; a setting's "_mod" port is in its control's group. Groups are
 //   numbered as they first appear.
 #ifndef LV2_PORT_HINTS_H
@@ -22,6 +25,8 @@
 namespace bridge {
 
 void addHints(const std::vector<host::PinInfo>& pins, Layout& layout);
+// A list of exactly OFF (0) and ON (1), in any case.
+bool isSwitch(const Port& port);
 
 }  // namespace bridge
 

@@ -10,6 +10,7 @@
 #include "host/pin_roles.h"
 #include "host/pin_text.h"
 #include "host/sample_rate.h"
+#include "lv2/insert_ports.h"
 #include "lv2/instrument_ports.h"
 #include "lv2/port_hints.h"
 
@@ -163,6 +164,7 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
         layout.inputs.push_back(route);
     }
     addInstrumentPorts(pins, layout);
+    addInsertPorts(pins, layout);
     addHints(pins, layout);
     std::map<std::string, std::string> symbolOwner;  // symbol -> port name
     for (const Port& port : layout.ports) {

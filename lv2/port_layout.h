@@ -23,7 +23,8 @@
 // in front. Ports are numbered in pin order, a setting's control port before its "_mod".
 //
 // A module with a keyboard pitch is also an instrument: after the pins' ports come a MIDI
-// input and the keyboard's controls (instrument_ports.h). What hosts show of the ports (units,
+// input and the keyboard's controls (instrument_ports.h). An effect whose output holds only
+// its echoes gets a dry level last (insert_ports.h). What hosts show of the ports (units,
 // groups, switches) is added by port_hints.h.
 #ifndef LV2_PORT_LAYOUT_H
 #define LV2_PORT_LAYOUT_H
@@ -41,7 +42,7 @@ namespace bridge {
 enum class PortType { AudioIn, AudioOut, Control, MidiIn };
 
 // The unit a control shows: the pin's, or the keyboard's semitones.
-enum class Unit { None, Volt, Hertz, Second, TensOfPercent, Semitone };
+enum class Unit { None, Volt, Hertz, Second, TensOfPercent, Ratio, Semitone };
 
 struct Port {
     uint32_t index = 0;
@@ -58,6 +59,7 @@ struct Port {
     // states, since a host's logarithmic slider cannot start at 0. Values down to minimum
     // still count.
     std::optional<double> logarithmicFrom;
+    // A list's entries; on a level (TensOfPercent), its whole tens of percent as labels.
     std::vector<host::ListEntry> scalePoints;
     bool toggled = false;   // an OFF/ON list: a switch
     bool enables = false;   // lv2:enabled: a host's bypass switch turns it off
@@ -83,6 +85,16 @@ struct Instrument {
     bool present() const { return midiPort >= 0; }
 };
 
+// What makes an effect whose output holds only its echoes usable as an insert
+// (insert_ports.h): its main input added beside those outputs at the Dry Level control (-1:
+// none, when no output is declared wet-only).
+struct Insert {
+    int dryPort = -1;          // the Dry Level control
+    int mainInput = -1;        // the main input's audio port
+    std::vector<int> wet;      // the output ports the dry signal is added to
+    bool present() const { return dryPort >= 0; }
+};
+
 // How one module input is fed from the ports.
 struct Route {
     int pin = 0;
@@ -101,6 +113,7 @@ struct Layout {
     bool hasMainInput = false;
     std::vector<Group> groups;
     Instrument instrument;
+    Insert insert;
 };
 
 // A deliverable is a plug-in when it has an output port (the table link has none).

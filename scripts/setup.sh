@@ -13,9 +13,10 @@ if [ "${1:-}" = --list ]; then listing=true; shift; fi
 
 # The native build: the compiler and CMake, GoogleTest and Google Benchmark (the tests and the
 # benchmarks are part of it), libsndfile and libsamplerate (modhost's audio files), nlohmann-json
-# and CLI11 (modhost), lv2-dev (the LV2 bundle's headers), liblilv-dev (the LV2 tests' own small host).
+# and CLI11 (modhost), lv2-dev (the LV2 bundle's headers), liblilv-dev (the LV2 tests' own small host),
+# Boost's headers (the host library reads the modules' version-3 descriptions with its XML reader).
 packages=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev libsndfile1-dev
-          libsamplerate0-dev nlohmann-json3-dev libcli11-dev lv2-dev liblilv-dev)
+          libsamplerate0-dev nlohmann-json3-dev libcli11-dev lv2-dev liblilv-dev libboost-dev)
 # More, named by the caller (ZR_EXTRA_PACKAGES="a b").
 read -ra extra <<< "${ZR_EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")

@@ -31,8 +31,21 @@ auto readBare(const LibraryPtr& lib, Read read) {
 
 }  // namespace
 
-std::vector<host::PinInfo> pinTable(const LibraryPtr& lib) { return readBare(lib, &host::readPinTable); }
+// Through version 3: the description's pins, and the traits an unopened processor declares.
+std::vector<host::PinInfo> pinTable(const LibraryPtr& lib) {
+    if (lib->face() == host::Interface::Version3) {
+        host::Host h;
+        return host::Instance(h, lib, lib->name(), 48000.0f, 64).pins();
+    }
+    return readBare(lib, [](SEModuleRecord* r) { return host::readPinTable(r); });
+}
 
-host::ModuleTraits moduleTraits(const LibraryPtr& lib) { return readBare(lib, &host::readModuleTraits); }
+host::ModuleTraits moduleTraits(const LibraryPtr& lib) {
+    if (lib->face() == host::Interface::Version3) {
+        host::Host h;
+        return host::Instance(h, lib, lib->name(), 48000.0f, 64).traits();
+    }
+    return readBare(lib, [](SEModuleRecord* r) { return host::readModuleTraits(r); });
+}
 
 }  // namespace validate

@@ -9,6 +9,7 @@
 #include "host/stop_request.h"
 #include "validate/audit.h"
 #include "validate/export_checks.h"
+#include "validate/sem_checks.h"
 #include "validate/isolate.h"
 #include "validate/link_check.h"
 #include "validate/render_checks.h"
@@ -59,11 +60,18 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
     auto add = [&](std::string name, std::function<std::string()> run, double timeout, double budget = 0) {
         checks.push_back({std::move(name), std::move(run), timeout, budget});
     };
-    add("exports: getModuleProperties", [&] { return checkProperties(lib); }, t);
-    add("exports: makeModule", [&] { return checkMakeModule(lib); }, t);
-    add("exports: pin declaration", [&] { return checkPinDeclaration(lib); }, t);
-    add("exports: pin traits", [&] { return checkTraits(lib); }, t);
-    add("exports: list texts, ranges and defaults", [&] { return checkTexts(lib); }, t);
+    if (lib->face() == host::Interface::Version3) {
+        add("exports: MP_GetFactory, the factory and the processor's references", [&] { return checkSemFactory(lib); }, t);
+        add("exports: the description", [&] { return checkSemDescription(lib); }, t);
+        add("exports: a host's bad calls and events", [&] { return checkSemBadHost(lib); }, t);
+        add("exports: pin traits", [&] { return checkTraits(lib); }, t);
+    } else {
+        add("exports: getModuleProperties", [&] { return checkProperties(lib); }, t);
+        add("exports: makeModule", [&] { return checkMakeModule(lib); }, t);
+        add("exports: pin declaration", [&] { return checkPinDeclaration(lib); }, t);
+        add("exports: pin traits", [&] { return checkTraits(lib); }, t);
+        add("exports: list texts, ranges and defaults", [&] { return checkTexts(lib); }, t);
+    }
     add("links: a link output carries a table directory the oscillators can read",
         [&] { return checkLinkOutputs(lib); }, t);
     add("lifecycle: create/open/render/destroy cycles", [&] { return checkCycles(lib, seed); }, t);

@@ -129,6 +129,9 @@ std::string checkTraits(const LibraryPtr& lib) {
         if (!fault.empty()) return "pin " + std::to_string(p.index) + " (" + p.name + ") " + fault;
         if (p.has(frame::kAllocatingStatus) && !p.isList())
             return "pin " + std::to_string(p.index) + " (" + p.name + ") allocates at a status change but is no list";
+        // What the guide, the LV2 ports' comments and `modhost info` show a musician.
+        if (p.description.find_first_not_of(" \t\n") == std::string::npos)
+            return "pin " + std::to_string(p.index) + " (" + p.name + ") has no description";
     }
     try {
         (void)rulesFor(lib);

@@ -52,7 +52,7 @@ std::string checkLinkOutputs(const LibraryPtr& lib) {
             const host::PinInfo& info = m.pins()[static_cast<size_t>(pin)];
             const std::string where = "link output " + info.name + (refused ? " in a host without shared blocks" : "");
             if (m.outputStatus(pin) < 0) return where + " transmitted no status at open";
-            const std::string f = auditDirectory(*static_cast<const intptr_t*>(info.variable), refused, expected);
+            const std::string f = auditDirectory(m.linkOutputValue(pin), refused, expected);
             if (!f.empty()) return where + " " + f;
         }
     }

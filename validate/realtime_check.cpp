@@ -54,7 +54,7 @@ public:
     void moduleEnds() override {
         rtwatch::end();
         inModule_ = false;
-        if (call_ == Call::Process) ++processCalls;
+        if (call_ == Call::Process || call_ == Call::ProcessWithStatus) ++processCalls;
         else if (call_ == Call::Status) ++statusChanges;
         else ++resumes;
         judge();
@@ -76,7 +76,7 @@ private:
 
     std::string where() const {
         const int64_t clock = blockClock + offset_;
-        if (call_ == Call::Process)
+        if (call_ == Call::Process || call_ == Call::ProcessWithStatus)
             return "process call (offset " + std::to_string(offset_) + ", " + std::to_string(count_) +
                    " samples) at clock " + std::to_string(clock);
         if (call_ == Call::Resume)
@@ -87,8 +87,7 @@ private:
         if (p != nullptr) text += p->name;
         else text += '#' + std::to_string(pin_);
         text += "' (status " + std::to_string(status_);
-        if (p != nullptr && p->isList() && p->variable != nullptr)
-            text += ", list value " + std::to_string(*static_cast<const int16_t*>(p->variable));
+        if (p != nullptr && p->isList()) text += ", list value " + std::to_string(instance_->listInputValue(pin_));
         return text + ") at clock " + std::to_string(clock);
     }
 
@@ -97,16 +96,19 @@ private:
         if (n == 0) return;
         // The one exception the design makes: the list input its module declares allocating
         // obtains its memory as it turns on and gives it back as it turns off.
-        const host::PinInfo* p = call_ == Call::Status ? pinInfo() : nullptr;
-        const bool window = p != nullptr && p->has(frame::kAllocatingStatus) && p->isList() && p->variable != nullptr;
-        const bool on = window && *static_cast<const int16_t*>(p->variable) != 0;
+        // A version-3 call carrying such a change may hold it turning on and off again: there
+        // both are the exception.
+        const bool carried = call_ == Call::ProcessWithStatus;
+        const host::PinInfo* p = call_ == Call::Status || carried ? pinInfo() : nullptr;
+        const bool window = p != nullptr && p->has(frame::kAllocatingStatus) && p->isList();
+        const bool on = window && instance_->listInputValue(pin_) != 0;
         std::string made;
         bool obtainedHere = false, releasedHere = false;
         const rtwatch::Noted* noted = rtwatch::notes();
         for (size_t k = 0; k < n && k < rtwatch::kKept; ++k) {
             const rtwatch::Noted& e = noted[k];
-            const bool allowed = window && ((e.kind == rtwatch::Kind::Allocation && on) ||
-                                            (e.kind == rtwatch::Kind::Free && !on) ||
+            const bool allowed = window && ((e.kind == rtwatch::Kind::Allocation && (on || carried)) ||
+                                            (e.kind == rtwatch::Kind::Free && (!on || carried)) ||
                                             (e.kind == rtwatch::Kind::SystemCall && memorySystemCall(e.detail)));
             if (allowed) {
                 obtainedHere = obtainedHere || e.kind == rtwatch::Kind::Allocation;

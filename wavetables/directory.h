@@ -43,6 +43,8 @@ inline constexpr const char* kBlockNames[kWaveforms] = {
 // The shared block of the sine cycle (kSinePoints floats) that table providers put in
 // directory entry 0; the oscillator's bank keeps its sine as an array of its own.
 inline constexpr const char* kSineBlockName = "ZR_OSC_LINK_SINE";
+// The shared block holding osc_link's directory (kDirectoryEntries addresses, in whole floats).
+inline constexpr const char* kDirectoryBlockName = "ZR_OSC_LINK_DIRECTORY";
 
 // "Sine,Saw,...,Cluster2": the waveforms 0..10, as one list text.
 inline const std::string& waveformListText() {

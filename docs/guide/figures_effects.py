@@ -77,7 +77,7 @@ def drop_envelope(ctx, path):
     reports = [(e["t"] / RATE, e["status"]) for e in events
                if e.get("event") == "status" and e.get("pin") == "Out" and e["t"] > 0]
     starts = [0.0] + [s for s, status in reports if status == 2] + [seconds]
-    fig, axes = P.figure(10, 3.6)
+    fig, axes = P.figure(10, 5.6, 2, 1, gridspec_kw={"height_ratios": [1.6, 1]})
     ax = axes[0][0]
     for k, (a, b) in enumerate(zip(starts[:-1], starts[1:])):
         active = k % 2 == 0
@@ -92,13 +92,28 @@ def drop_envelope(ctx, path):
     ax.plot([], [], marker="^", color=P.SECOND, linestyle="none", label="the module reports: streaming from here")
     ax.set_xlim(0, seconds)
     ax.set_ylim(0, 1.15)
+    ax.set_ylabel("gain")
+    ax.set_title("Active Time 1 s, Drop Out Time 0.6 s, Drop Out Level 2 (20%), Fade Time 0.3 s")
+    ax.legend(loc="lower right")
+
+    # The defaults, for comparison: fades longer than the drop-out.
+    default_seconds = 17.5
+    out, _ = ctx.modhost.render("line_drop_defaults", one_module("line_drop", {"In": 10}, "Out",
+                                                                 seconds=default_seconds))
+    d = out[:, 0]
+    dip = float(d[RATE:].min())  # past the first active phase's short fade from 0.99999
+    ax = axes[1][0]
+    ax.plot(np.arange(len(d)) / RATE, d, color=P.INK, linewidth=1.5)
+    ax.set_xlim(0, default_seconds)
+    ax.set_ylim(0, 1.15)
     ax.set_xlabel("s")
     ax.set_ylabel("gain")
-    ax.legend(loc="lower right")
+    ax.set_title(f"The defaults (8 s, 0.5 s, 0, 10 s): the gain dips only to {dip:.3f}")
     fig.tight_layout()
     P.save(fig, path)
-    return ("The gain of Line Drop over two cycles (Active Time 1 s, Drop Out Time 0.6 s, Drop Out Level 2 = 20 %, "
+    return ("The gain of Line Drop over two cycles (Active Time 1 s, Drop Out Time 0.6 s, Drop Out Level 2 = 20%, "
             "Fade Time 0.3 s), drawn from a render with a steady input of 10. The phases are marked where the "
             "module itself reported them to the host: with a steady input it says when the output stops "
             "changing (the end of a fade) and when it starts again (the next phase), so the host can let it "
-            "rest in between.")
+            f"rest in between. Below, the defaults over two cycles of 8.5 s: a fade of 10 s is cut short by the "
+            f"drop-out of 0.5 s, so the gain only dips to {dip:.3f}, barely heard.")

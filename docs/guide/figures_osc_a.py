@@ -1,5 +1,7 @@
-"""Pictures of audio_osc_a: the eleven waveforms, the ten wave modes, Harmonics, Freq Limit and
-hard sync, each from renders of the module."""
+"""Pictures of audio_osc_a: the eleven waveforms, the ten wave modes, Harmonics, Freq Limit (also
+at sample rates below 40 kHz) and hard sync, each from renders of the module."""
+import re
+
 import numpy as np
 
 from guide import plotting as P
@@ -127,3 +129,58 @@ def hard_sync(ctx, path):
     return (f"Hard sync: a saw at {oct_hz(pitch):.0f} Hz restarted by every rising edge of a {master_hz:g} Hz "
             f"square on its Sync input (Sync Accuracy High, so the restart falls between samples). The "
             f"dotted lines are the edges; the synced wave repeats at the master's rate.")
+
+
+def folded_db(x, rate, f0):
+    """The energy of a tone's non-harmonic lines (anything but multiples of f0), in dB of the whole."""
+    x = np.asarray(x, dtype=np.float64)
+    power = np.abs(np.fft.rfft(x * np.kaiser(len(x), 20.0))) ** 2
+    freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
+    nearest = np.round(freqs / f0)
+    harmonic = (nearest >= 1) & (np.abs(freqs - nearest * f0) <= 30.0)
+    return 10.0 * np.log10(power[~harmonic].sum() / power.sum())
+
+
+def _stated_folds(ctx):
+    """The fold-back figures Freq Limit's description states: {rate in Hz: dB}."""
+    info = ctx.modhost.info("audio_osc_a")
+    text = next(p["description"] for p in info["pins"] if p["name"] == "Freq Limit (Hz)")
+    stated = {int(round(float(khz) * 1000)): float(db)
+              for db, khz in re.findall(r"(-\d+(?:\.\d+)?) dB at (\d+(?:\.\d+)?) kHz", text)}
+    P.require(stated, f"Freq Limit's description states no fold-back figure: {text!r}")
+    return stated
+
+
+def low_rate(ctx, path):
+    """A 3 kHz saw at sample rates below 40 kHz, where the default Freq Limit lies above half the
+    rate; its fold-back measured, and checked against what the pin's description says."""
+    f0, seconds = 3000.0, 0.5
+    pins = {"Waveform A": "Saw", "Pitch Mode": "Khz", "Pitch": f0 / 1000.0}
+
+    def render(rate, limit):
+        n = int(rate * seconds)
+        out, _ = ctx.modhost.render(f"osc_a_low_rate_{rate}_{limit}",
+                                    one_module("audio_osc_a", {"Active": "ON", "Freq Limit (Hz)": limit, **pins},
+                                               "Wave.Out", samples=n, rate=rate))
+        return out[n // 4:, 0]
+
+    measured = {rate: folded_db(render(rate, 20000), rate, f0) for rate in (22050, 32000)}
+    for rate, db in _stated_folds(ctx).items():
+        P.require(rate in measured and abs(measured[rate] - db) <= 0.5,
+                  f"Freq Limit's description says {db:g} dB of fold-back at {rate} Hz; the render measures "
+                  f"{measured.get(rate, float('nan')):.1f} dB")
+    rate = 22050
+    fig, axes = P.figure(10, 3.6, 1, 2, sharey=True)
+    for ax, limit in zip(axes[0], (20000, 10000)):
+        x = render(rate, limit)
+        freqs, db = spectrum_db(x, rate)
+        P.spectrum(ax, freqs, db, rate, f0=f0, harmonics=int(rate / 2 / f0), floor_db=-160)
+        ax.set_xlim(1000, rate / 2)
+        ax.set_title(f"Freq Limit {limit} Hz{' (the default)' if limit == 20000 else ''}: non-harmonic "
+                     f"{folded_db(x, rate, f0):.1f} dB")
+    fig.tight_layout()
+    P.save(fig, path)
+    return (f"A 3 kHz saw at a sample rate of 22.05 kHz. The default Freq Limit of 20000 Hz lies above half the "
+            f"rate (11.025 kHz), so harmonics 4 to 6 are kept and fold back between the true ones: the "
+            f"non-harmonic lines carry {measured[22050]:.1f} dB of the sound ({measured[32000]:.1f} dB at 32 kHz). "
+            f"With the limit below half the rate, here 10000 Hz, only true harmonics remain.")

@@ -5,7 +5,9 @@ from html import escape
 from guide import contents
 
 PANEL_NOTE = ("Defaults and ranges of audio pins are in panel units, as the host shows them: ten times the "
-              "sample value (10 is a sample value of 1.0). A list pin's default is the value of its entry.")
+              "sample value (10 is a sample value of 1.0). A list pin's default is the value of its entry. "
+              "\"none\": the pin declares no default (an output, or an input that starts at 0 until it is set or "
+              "wired).")
 
 
 def _number(v):
@@ -70,11 +72,12 @@ def pin_table(info):
         rows.append(
             f'<tr data-pin="{pin["index"]}"><td class="pin-index">{pin["index"]}</td>'
             f'<td class="pin-name{"" if pin["name"] else " unnamed"}">{name}</td>'
+            f'<td class="pin-description">{escape(pin.get("description") or "")}</td>'
             f'<td class="pin-direction">{escape(pin["direction"])}</td>'
             f'<td class="pin-kind">{escape(pin["datatype"])}</td>'
             f'{_default_cell(pin)}<td class="pin-range">{rng}</td><td class="pin-list">{entries}</td></tr>')
     return (f'<p class="note">{escape(PANEL_NOTE)}</p>\n<table class="pins" id="pins">\n'
-            '<thead><tr><th>#</th><th>name</th><th>direction</th><th>kind</th><th>default</th><th>range</th>'
+            '<thead><tr><th>#</th><th>name</th><th>what it does</th><th>direction</th><th>kind</th><th>default</th><th>range</th>'
             '<th>list entries</th></tr></thead>\n<tbody>\n' + "\n".join(rows) + "\n</tbody>\n</table>")
 
 
@@ -118,6 +121,10 @@ def module_page(page, info, figures, examples, costs, link_info, build_note):
     parts.append(f'<pre class="about">{escape(info["about"])}</pre>')
     parts.append('<h2 id="pins-heading">Pins</h2>')
     parts.append(pin_table(info))
+    if page.notes:
+        parts.append('<h2 id="notes">Good to know</h2>')
+        parts.extend(f'<section class="note-section" id="{escape(n.id)}"><h3>{escape(n.title)}</h3>'
+                     f'<p>{escape(n.text)}</p></section>' for n in page.notes)
     if page.figures:
         parts.append('<h2 id="pictures">Pictures</h2>')
         for fig in page.figures:
@@ -202,8 +209,8 @@ the installed programs as "ZR modules for SynthEdit".</p>
 <li>Open the host's plug-in list (rescan it if the host keeps one): the modules appear there under their
 names. The README's section "Using the modules in Linux hosts (LV2)" has the details.</li>
 <li>The four oscillators are instruments: put one on a MIDI track and play it from a keyboard or a MIDI region
-(its Gate control silences it between notes). Each example patch on these pages is also a preset of the
-plug-ins it uses, in the host's preset list.</li>
+(its Gate control silences it between notes). Each plug-in has presets of its own, named after their sound,
+in the host's preset list; the effects work as inserts at their defaults.</li>
 </ol>
 <h2 id="cpu">CPU cost at a glance</h2>
 <p>Nanoseconds per output sample of each module's main routines, and the dearest of them as a share of one core

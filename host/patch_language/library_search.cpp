@@ -91,7 +91,9 @@ std::shared_ptr<host::Library> loadLibrary(const std::string& nameOrPath, const 
 
 std::string librarySearchPath(const char* argv0) {
     const auto dir = executableDir(argv0);
-    return (dir.parent_path() / "lib").string() + ";" + dir.string() + ";.";
+    // The build's lib/ (the 64-bit Windows build keeps its .sem files in the build's own
+    // folder), the program's folder, the current one.
+    return (dir.parent_path() / "lib").string() + ";" + dir.parent_path().string() + ";" + dir.string() + ";.";
 }
 
 std::vector<std::string> deliverablesIn(const std::string& searchPath) {

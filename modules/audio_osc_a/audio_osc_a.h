@@ -51,6 +51,7 @@ public:
     bool getPinProperties(int32_t index, SEPinProperties* properties) override;
     bool getPinTraits(int32_t index, frame::PinTraits* traits) override;
     bool getModuleTraits(frame::ModuleTraits* traits) override;
+    const char* describePin(int32_t index) override;  // descriptions.cpp
     void onInputStatusChange(SEPin* pin) override;
 
     // Wave modes 0..8 in each pitch class (27 loops), and "PhaseDist Ext".

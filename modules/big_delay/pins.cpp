@@ -54,11 +54,13 @@ bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
     case kAudioIn: *t = mainInput(); return true;
     // Its unit is the Time Mode's.
     case kDelayTime: *t = setting(PinUnit::None, kTimeInEveryMode); return true;
-    case kFeedback: *t = setting(PinUnit::Volt); return true;
-    case kDamping: *t = setting(PinUnit::Volt); return true;
+    // 10 is the whole signal fed back, or fully damped.
+    case kFeedback: *t = setting(PinUnit::TensOfPercent); return true;
+    case kDamping: *t = setting(PinUnit::TensOfPercent); return true;
     case kMode: *t = listSetting(); return true;
-    case kActive: *t = listSetting(kAllocatingStatus, nullptr, "the delay memory"); return true;
-    case kDlyOut: *t = output(); return true;
+    // An inserted delay must echo at once, beside the signal it is inserted on.
+    case kActive: *t = listSetting(kAllocatingStatus | kOnInPlugin, nullptr, "the delay memory"); return true;
+    case kDlyOut: *t = output(nullptr, kWetOutput); return true;
     case kMaxDelay: *t = noPort(); return true;
     case kTimeMode: *t = listSetting(); return true;
     case kSleepMode: *t = listSetting(); return true;

@@ -154,6 +154,10 @@ bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
         *t = w == 0 ? listSetting(kLiveInstanceChoice, wave, "the noise seed") : listSetting(0, wave);
     else if (group == 1)
         *t = listSetting(0, wave);
+    else if (group == 2)  // 10: the wave at full scale
+        *t = setting(PinUnit::TensOfPercent, 0, wave);
+    else if (group == 3)  // the frequency's ratio to the root
+        *t = setting(PinUnit::Ratio, 0, wave);
     else
         *t = setting(PinUnit::Volt, 0, wave);
     return true;

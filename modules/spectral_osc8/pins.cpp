@@ -46,7 +46,7 @@ bool Module::getPinProperties(int32_t index, SEPinProperties* p) {
 bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
     using namespace frame;
     if (index >= kLevel1 && index < kLevel1 + kHarmonics) {
-        *t = setting(PinUnit::Volt, 0, "Levels");
+        *t = setting(PinUnit::TensOfPercent, 0, "Levels");  // 10: the harmonic at full scale
         return true;
     }
     switch (index) {

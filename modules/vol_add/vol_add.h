@@ -21,6 +21,7 @@ public:
     bool getPinProperties(int32_t index, SEPinProperties* properties) override;
     bool getPinTraits(int32_t index, frame::PinTraits* traits) override;
     bool getModuleTraits(frame::ModuleTraits* traits) override;
+    const char* describePin(int32_t index) override;  // descriptions.cpp
     void onInputStatusChange(SEPin* pin) override;
 
     template <Formula F>

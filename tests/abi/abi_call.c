@@ -23,9 +23,12 @@ typedef struct {
     uint16_t unused;         /* 50 */
     uint32_t mxcsrBefore;    /* 52 */
     uint32_t mxcsrAfter;     /* 56 */
+    uint32_t hostileMxcsr;   /* 60 */
+    uint32_t ownMxcsr;       /* 64 */
 } ThunkState;
 _Static_assert(offsetof(ThunkState, kept) == 28 && offsetof(ThunkState, hostileControl) == 44 &&
-               offsetof(ThunkState, mxcsrAfter) == 56, "the thunk's offsets");
+               offsetof(ThunkState, mxcsrAfter) == 56 && offsetof(ThunkState, ownMxcsr) == 64,
+               "the thunk's offsets");
 
 /* External, so that the compiler takes the thunk's call as reading and writing it. */
 extern ThunkState abiThunkState __asm__("abi_thunk_state");
@@ -75,6 +78,7 @@ uint32_t abi_call(const char* what, CodeAddress routine, int count, const uint32
     abiThunkState.count = (uint32_t)count;
     abiThunkState.args = args;
     abiThunkState.hostileControl = ABI_HOST_CONTROL_WORD;
+    abiThunkState.hostileMxcsr = ABI_HOST_MXCSR;
     currentCall = what;
     abiThunk();
     currentCall = NULL;
@@ -96,7 +100,7 @@ uint32_t abi_call(const char* what, CodeAddress routine, int count, const uint32
     return abiThunkState.eax;
 }
 
-/* The thunk: saves the program's registers and control word, moves the stack so that it is
+/* The thunk: saves the program's registers and control words, moves the stack so that it is
  * 4 mod 16 once the arguments are pushed (64 bytes below the current top leave room for 8
  * arguments), loads the hostile state and calls; then notes what came back and returns on
  * the program's own stack, whatever the routine did to ESP. */
@@ -111,6 +115,8 @@ __asm__(
     "    movl %esp, abi_thunk_state+12\n"
     "    fnstcw abi_thunk_state+46\n"
     "    fldcw abi_thunk_state+44\n"
+    "    stmxcsr abi_thunk_state+64\n"
+    "    ldmxcsr abi_thunk_state+60\n"
     "    stmxcsr abi_thunk_state+52\n"
     "    movl abi_thunk_state+4, %ecx\n"
     "    movl %esp, %edx\n"
@@ -140,6 +146,7 @@ __asm__(
     "    movl %ebp, abi_thunk_state+40\n"
     "    fnstcw abi_thunk_state+48\n"
     "    stmxcsr abi_thunk_state+56\n"
+    "    ldmxcsr abi_thunk_state+64\n"
     "    movl abi_thunk_state+12, %esp\n"
     "    fldcw abi_thunk_state+46\n"
     "    popl %edi\n"

@@ -1,9 +1,10 @@
 /* Every call into a DLL goes through here, made as a host built with the host maker's
  * compiler may make it: ECX, EDX and EAX holding garbage, the stack only 4-byte aligned
- * (4 mod 16 at the call), the x87 control word at 0x027F (53-bit precision), the arguments
- * pushed right to left. Afterwards it checks that the routine popped nothing and that EBX,
- * ESI, EDI, EBP, the x87 control word and MXCSR are as they were; each broken rule is a fault
- * naming the call. The program's own control word is restored afterwards. */
+ * (4 mod 16 at the call), the x87 control word at 0x027F (53-bit precision), MXCSR at 0x9FC0
+ * (denormals flushed, as the host's engine runs), the arguments pushed right to left.
+ * Afterwards it checks that the routine popped nothing and that EBX, ESI, EDI, EBP, the x87
+ * control word and MXCSR are as they were; each broken rule is a fault naming the call. The
+ * program's own control words are restored afterwards. */
 #ifndef ABI_CALL_H
 #define ABI_CALL_H
 
@@ -18,6 +19,9 @@ uint32_t abi_call(const char* what, CodeAddress routine, int count, const uint32
 /* The x87 control word the host's compiler leaves a thread with: 53-bit precision, rounding
  * to nearest, every exception masked (a MinGW program starts with 0x037F, 64-bit precision). */
 enum { ABI_HOST_CONTROL_WORD = 0x027F };
+/* MXCSR as the host's engine sets it around its audio work (open and process): every
+ * exception masked, round to nearest, flush-to-zero and denormals-are-zero on. */
+enum { ABI_HOST_MXCSR = 0x9FC0 };
 /* Loads the x87 control word: -> the one it replaces. For code the host runs outside the
  * thunk's calls (a library's start-up inside LoadLibrary). */
 uint16_t abi_control_word(uint16_t word);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The guide's build refuses to leave a broken guide: a missing render, a picture not drawn, a
-page naming a missing file or anchor each stop it with one line naming the fault, and no guide
+pin without a description, a page naming a missing file or anchor each stop it with one line naming the fault, and no guide
 (not even an older one) is left in place. Needs the build folder's modhost and example renders."""
 import os
 import shutil
@@ -56,6 +56,16 @@ class BuildRefuses(unittest.TestCase):
             contents.FIGURES.clear()
             contents.FIGURES.update(saved)
         self.assertIn("plot x.png was not written", str(e.exception))
+
+    def test_a_pin_without_a_description_is_named(self):
+        described = {"index": 0, "name": "In", "description": "The signal."}
+        for blank in ("", "  \n", None):
+            with self.subTest(blank=blank):
+                info = {"pins": [described, {"index": 1, "name": "Gain", "description": blank}]}
+                with self.assertRaises(GuideError) as e:
+                    build_guide.check_descriptions({"sketch": info})
+                self.assertIn('sketch: pin 1 "Gain" has no description', str(e.exception))
+        build_guide.check_descriptions({"sketch": {"pins": [described]}})
 
     def test_a_page_naming_a_missing_file_or_anchor_is_named(self):
         cases = {

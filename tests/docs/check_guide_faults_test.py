@@ -18,13 +18,17 @@ import guide_browser as gb  # noqa: E402
 from guide import pages  # noqa: E402
 
 INFO = {"pins": [
-    {"index": 0, "name": "Pitch", "direction": "in", "datatype": "audio", "default": "5.000", "flags": 0},
-    {"index": 1, "name": "Out", "direction": "out", "datatype": "audio", "default": None, "flags": 0},
+    {"index": 0, "name": "Pitch", "direction": "in", "datatype": "audio", "default": "5.000", "flags": 0,
+     "description": "5 V is 440 Hz."},
+    {"index": 1, "name": "Out", "direction": "out", "datatype": "audio", "default": None, "flags": 0,
+     "description": "The <wave> & its \"level\"."},
     {"index": 2, "name": "Freq Limit (Hz)", "direction": "in", "datatype": "audio", "default": "20000",
-     "range": {"upper": 22050.0, "lower": 100.0}, "flags": 0},
+     "range": {"upper": 22050.0, "lower": 100.0}, "flags": 0, "description": "Harmonics above it are removed."},
     {"index": 3, "name": "Harmonics", "direction": "in", "datatype": "list", "default": "1",
-     "list": [{"text": "1", "value": 0}, {"text": "\t\t\t\t\t2", "value": 1}, {"text": "3\t", "value": 2}], "flags": 0},
-    {"index": 4, "name": "", "direction": "parameter", "datatype": "audio", "default": "", "flags": 0},
+     "list": [{"text": "1", "value": 0}, {"text": "\t\t\t\t\t2", "value": 1}, {"text": "3\t", "value": 2}], "flags": 0,
+     "description": "How many."},
+    {"index": 4, "name": "", "direction": "parameter", "datatype": "audio", "default": "", "flags": 0,
+     "description": "No plug."},
 ]}
 
 
@@ -120,6 +124,9 @@ class Faults(unittest.TestCase):
             "a name": (changed(4, name="Zero"), "name shown as ''"),
             "a direction": (changed(1, direction="in"), "direction shown as 'out'"),
             "a pin more": ({"pins": INFO["pins"] + [dict(INFO["pins"][0], index=5)]}, "shows 5 pins"),
+            "a description": (changed(2, description="Harmonics below it are removed."),
+                              "description shown as 'Harmonics above it are removed.'"),
+            "no description": (changed(3, description=""), "gives no description"),
         }
         for what, (info, says) in faults.items():
             with self.subTest(what=what):

@@ -1,5 +1,6 @@
 """Headless Chromium (Debian's chromium, driven through chromium-driver by Selenium) and what the
-guide's test looks at on a page: console errors, pictures, sounds, links and pin tables.
+guide's test looks at on a page: console errors, pictures, sounds, links and pin tables (with
+every pin's description).
 
 Selenium over chromedriver is the driver because both are Debian packages of the same Chromium
 release, WebDriver waits for a page's load event itself, and the browser log carries console
@@ -113,7 +114,8 @@ def link_problems(page_links, ids_by_page):
 PIN_ROWS_JS = """
 return [...document.querySelectorAll('table.pins tbody tr')].map(tr => {
   const text = sel => { const e = tr.querySelector(sel); return e ? e.textContent : null; };
-  return {index: text('.pin-index'), name: text('.pin-name'), direction: text('.pin-direction'),
+  return {index: text('.pin-index'), name: text('.pin-name'), description: text('.pin-description'),
+          direction: text('.pin-direction'),
           kind: text('.pin-kind'), defaultAbsent: tr.querySelector('.pin-default').classList.contains('absent'),
           default: text('.pin-default .default-text'), lower: text('.pin-range .lower'),
           upper: text('.pin-range .upper'),
@@ -141,6 +143,11 @@ def pin_table_problems(rows, info):
         for key in shown:
             if shown[key] != wanted[key]:
                 problems.append(f"{where}: {key} shown as {shown[key]!r}, the module says {wanted[key]!r}")
+        described = (pin.get("description") or "").strip()
+        if not described:
+            problems.append(f"{where}: the module gives no description")
+        elif (row["description"] or "").strip() != described:
+            problems.append(f"{where}: description shown as {row['description']!r}, the module says {described!r}")
         if pin["default"] is None:
             if not row["defaultAbsent"] or row["default"] is not None:
                 problems.append(f"{where}: a default {row['default']!r} is shown, the module has none")

@@ -1,6 +1,6 @@
 // Every saved fuzz input (tests/fuzz/regressions/NAME/ and tests/fuzz/corpus/NAME/) replayed
-// through the deliverable NAME of this build: each must keep the host's rules, and under the
-// sanitizer build must touch no memory it does not own.
+// through the deliverable NAME of this build, through either face: each must keep the host's
+// rules, and under the sanitizer build must touch no memory it does not own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,8 +21,11 @@ TEST_P(Replay, SavedInputsKeepTheRules) {
     const std::string name = GetParam();
     if (!fs::exists(fs::path(ZR_LIB_DIR) / (name + ".so"))) GTEST_SKIP() << name << " is not built";
     auto lib = zrtest::deliverable(name);
-    for (const auto& [f, bytes] : zrfuzz::savedInputs(name))
+    auto sem = host::Library::load(lib->path(), host::Interface::Version3);
+    for (const auto& [f, bytes] : zrfuzz::savedInputs(name)) {
         EXPECT_EQ(zrfuzz::runFuzzInput(lib, bytes.data(), bytes.size()), "") << f;
+        EXPECT_EQ(zrfuzz::runFuzzInput(sem, bytes.data(), bytes.size()), "") << f << " (version 3)";
+    }
 }
 
 // A fixed sequence through every deliverable, so that the driver itself is exercised even
@@ -38,6 +41,8 @@ TEST_P(Replay, FixedSequenceKeepsTheRules) {
         bytes.insert(bytes.end(), std::begin(op), std::end(op));
     }
     EXPECT_EQ(zrfuzz::runFuzzInput(zrtest::deliverable(name), bytes.data(), bytes.size()), "");
+    const auto sem = host::Library::load(zrtest::deliverable(name)->path(), host::Interface::Version3);
+    EXPECT_EQ(zrfuzz::runFuzzInput(sem, bytes.data(), bytes.size()), "") << "version 3";
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, Replay, ::testing::Values(ZR_DELIVERABLE_NAMES),

@@ -14,10 +14,17 @@
 --     That session opened again with its region of NOTES notes on "keys", exported from 0 to
 --     SECONDS (at 48 kHz) into EXPORT_DIR/keys.wav with the given export preset
 --     (freewheeling: no period is dropped).
+--   ardour7-lua ardour_session.lua inserts-create SESSION_DIR NAME
+--     A session with one mono track, "tone", and the three effects inserted on it at their
+--     defaults, as a user drops them there: vol_add, then line_drop, then big_delay (found by
+--     the names hosts list them under); saved and closed. The test writes an audio region of
+--     a tone into the saved session.
+--   ardour7-lua ardour_session.lua inserts-play SESSION_DIR NAME EXPORT_PRESET_ID EXPORT_DIR SECONDS
+--     That session opened again with its region on "tone", exported as keys-play does.
 -- A failed check raises an error: ardour7-lua then prints "Error: ..." and exits 1.
 
 local phase, dir, name = arg[1], arg[2], arg[3]
-assert(phase and dir and name, "usage: create|verify|keys-create|keys-play SESSION_DIR NAME ...")
+assert(phase and dir and name, "usage: create|verify|keys-create|keys-play|inserts-create|inserts-play SESSION_DIR NAME ...")
 
 local project = "urn:zr-modules:"
 -- deliverable, controls to set (by their names), the meter level expected afterwards: a
@@ -28,8 +35,9 @@ local plugins = {
 	{ "multi_osc4", { ["Active"] = 1 }, "sound" },
 	{ "multi_osc_out8", { ["Active"] = 1 }, "sound" },
 	{ "spectral_osc8", { ["Active"] = 1, ["Level 1"] = 5 }, "sound" },
-	-- Active through Ardour's worker; 500 samples, beyond the pin's 174, kept in the session
-	{ "big_delay", { ["Active"] = 1, ["Time Mode"] = 2, ["Delay_Time"] = 500 }, 0.5 },
+	-- Active through Ardour's worker; 500 samples, beyond the pin's 174, kept in the session;
+	-- the dry 0.5 beside the echo of 0.5
+	{ "big_delay", { ["Active"] = 1, ["Time Mode"] = 2, ["Delay_Time"] = 500 }, 1.0 },
 	-- still in its active phase, the longest (from the plug-in's start: a busy machine takes
 	-- seconds to make the session)
 	{ "line_drop", { ["Drop Out Level (10=100%)"] = 2.5, ["Active Time(s)"] = 30 }, 0.5 },
@@ -155,23 +163,50 @@ elseif phase == "keys-create" then
 	check(Session:save_state("", false, false, false, false, false) == 0, "save_state")
 	close_session()
 
-elseif phase == "keys-play" then
+elseif phase == "keys-play" or phase == "inserts-play" then
 	local exportPreset, exportDir, seconds, notes = arg[4], arg[5], tonumber(arg[6]), tonumber(arg[7])
 	check(load_session(dir, name) ~= nil, "load_session")
-	local route = Session:route_by_name("keys")
-	check(not route:isnil(), "track keys")
+	local track = phase == "keys-play" and "keys" or "tone"
+	local route = Session:route_by_name(track)
+	check(not route:isnil(), "track " .. track)
 	local regions = route:to_track():playlist():region_list()
-	check(regions:size() == 1, "one region on keys")
-	local found = 0
-	for r in regions:iter() do found = ARDOUR.LuaAPI.note_list(r:to_midiregion():model()):size() end
-	check(found == notes, string.format("the region holds %d notes", found))
+	check(regions:size() == 1, "one region on " .. track)
+	if phase == "keys-play" then
+		local found = 0
+		for r in regions:iter() do found = ARDOUR.LuaAPI.note_list(r:to_midiregion():model()):size() end
+		check(found == notes, string.format("the region holds %d notes", found))
+	end
 	local export = Session:simple_export()
 	check(export:set_preset(exportPreset), "the export preset")
 	export:set_folder(exportDir)
-	export:set_name("keys")
+	export:set_name(track)
 	export:set_range(0, math.floor(seconds * 48000))
 	check(export:check_outputs(), "the master bus has outputs to export")
 	check(export:run_export(), "export")
+	close_session()
+
+elseif phase == "inserts-create" then
+	check(create_session(dir, name, 48000) ~= nil, "create_session")
+	local byName = {}
+	for p in ARDOUR.LuaAPI.list_plugins():iter() do byName[p.name] = p.unique_id end
+	-- One output: the master bus's first channel gets the track as it leaves its fader, with
+	-- no panner between.
+	local track = Session:new_audio_track(1, 1, nil, 1, "tone", ARDOUR.PresentationInfo.max_order,
+	                                      ARDOUR.TrackMode.Normal, true):front()
+	-- Each inserted first, so that the chain runs vol_add, line_drop, big_delay.
+	for _, p in ipairs({ { "big_delay", "ZR Big Delay" }, { "line_drop", "ZR Line Drop" },
+	                     { "vol_add", "ZR Volume Adjust + Adder" } }) do
+		check(byName[p[2]] == project .. p[1], "Ardour lists " .. project .. p[1] .. " as '" .. p[2] .. "'")
+		local proc = ARDOUR.LuaAPI.new_plugin(Session, project .. p[1], ARDOUR.PluginType.LV2, "")
+		check(not proc:isnil(), "new_plugin " .. p[1])
+		check(track:add_processor_by_index(proc, 0, nil, true) == 0, "insert " .. p[1] .. " on the track")
+	end
+	local delay = parameters(track:nth_plugin(2))
+	local proc = track:nth_plugin(2)
+	check(proc:to_insert():plugin(0):unique_id() == project .. "big_delay", "big_delay last")
+	check(ARDOUR.LuaAPI.get_processor_param(proc, delay["Active"], true) == 1, "big_delay starts with Active on")
+	check(ARDOUR.LuaAPI.get_processor_param(proc, delay["Dry Level"], true) == 10, "and the dry signal at full level")
+	check(Session:save_state("", false, false, false, false, false) == 0, "save_state")
 	close_session()
 
 elseif phase == "verify" then

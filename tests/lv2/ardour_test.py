@@ -9,6 +9,13 @@ presets loaded and Gate on, a MIDI region of three notes, the track exported. In
 time the spectrum's peak must lie at the note's frequency (within a tenth of a semitone), and
 before, between and after the notes the export must be silent.
 
+Last, the effects as inserts: an audio track playing a region of a tone (half a second of
+440 Hz), with vol_add, line_drop and big_delay inserted on it at their defaults, exported.
+The export must hold the tone unchanged, sample for sample, for the first second (vol_add at
+100 %, line_drop in its active time, big_delay's dry signal at full level and no echo yet), and
+from then on the tone and its echo a second later (big_delay's default Delay_Time, read
+interpolated: within 1e-4).
+
     ardour_test.py BUNDLE_PARENT WORKDIR"""
 
 import glob
@@ -41,7 +48,7 @@ SAVED = {
 # The keyboard test: the preset (a triangle switched on; it leaves Pitch at its 5 V, so a note
 # sounds at concert pitch), the notes (start and end in beats, key) and the export's length. A
 # new session plays at 120 beats per minute: a beat is half a second.
-KEYS_PRESET = "vol_add_vibrato: osc"
+KEYS_PRESET = "Soft Triangle"
 NOTES = [(0.5, 1.5, 69), (2.0, 3.0, 72), (3.5, 4.5, 64)]
 SECONDS_PER_BEAT = 0.5
 EXPORT_SECONDS = 2.5
@@ -65,6 +72,25 @@ EXPORT_PRESET = """<?xml version="1.0" encoding="UTF-8"?>
 """
 ARDOUR_TICKS_PER_BEAT = 1920
 EXPORT_ATTEMPTS = 4
+# The inserts' tone: where it sounds in its file, the file's length and the export's; Ardour 7
+# counts audio time in superclock ticks, 282240000 a second.
+TONE_SECONDS = (0.25, 0.75)
+TONE_FILE_SECONDS = 2.5
+ECHO_SAMPLES = RATE  # big_delay's default Delay_Time: 1.000 s
+ECHO_TOLERANCE = 1e-4
+SUPERCLOCK_PER_SAMPLE = 282240000 // RATE
+
+
+def add_region(session, name, track, source, region):
+    """A source and a region of it on `track`, written into the saved session."""
+    path = os.path.join(session, name + ".ardour")
+    state = open(path).read()
+    state = state.replace("<Sources/>", f"<Sources>{source}</Sources>", 1)
+    state, n = re.subn(rf'(<Playlist [^>]*name="{track}"[^>]*)/>', lambda m: m.group(1) + ">" + region + "</Playlist>",
+                       state, count=1)
+    if n != 1:
+        raise RuntimeError(f"the saved session has no empty playlist for the track {track}")
+    open(path, "w").write(state)
 
 
 def write_region(session, name):
@@ -81,20 +107,37 @@ def write_region(session, name):
         now = at
     folder = glob.glob(os.path.join(session, "interchange", "*", "midifiles"))[0]
     smf.save(os.path.join(folder, "notes.mid"))
-    path = os.path.join(session, name + ".ardour")
-    state = open(path).read()
     origin = os.path.relpath(os.path.join(folder, "notes.mid"), session)
     source = f'<Source name="notes.mid" type="midi" flags="" id="900001" natural-position="b0" origin="{origin}"/>'
     length = round(max(end for _, end, _ in NOTES) * 2 * ARDOUR_TICKS_PER_BEAT)
     region = (f'<Region name="notes" muted="0" opaque="1" locked="0" automatic="0" whole-file="1" import="0" '
               f'external="0" hidden="0" position-locked="0" start="b0" length="b{length}@b0" sync-position="b0" '
               f'layering-index="0" id="900002" type="midi" source-0="900001" master-source-0="900001"/>')
-    state = state.replace("<Sources/>", f"<Sources>{source}</Sources>", 1)
-    state, n = re.subn(r'(<Playlist [^>]*name="keys"[^>]*)/>', lambda m: m.group(1) + ">" + region + "</Playlist>",
-                       state, count=1)
-    if n != 1:
-        raise RuntimeError("the saved session has no empty playlist for the track keys")
-    open(path, "w").write(state)
+    add_region(session, name, "keys", source, region)
+
+
+def tone():
+    """The inserts' test signal: silence, half a second of 440 Hz at half scale, silence."""
+    x = np.zeros(int(TONE_FILE_SECONDS * RATE), np.float32)
+    start, stop = (int(t * RATE) for t in TONE_SECONDS)
+    x[start:stop] = (0.5 * np.sin(2 * np.pi * 440.0 * np.arange(stop - start) / RATE)).astype(np.float32)
+    return x
+
+
+def write_tone_region(session, name):
+    """The tone as a WAV in the session's audio folder and a region of all of it on the track
+    "tone", its fades off (Ardour records a region with them on)."""
+    folder = glob.glob(os.path.join(session, "interchange", "*", "audiofiles"))[0]
+    sf.write(os.path.join(folder, "tone.wav"), tone(), RATE, subtype="FLOAT")
+    length = int(TONE_FILE_SECONDS * RATE) * SUPERCLOCK_PER_SAMPLE
+    source = ('<Source name="tone.wav" type="audio" flags="" id="900101" natural-position="a0" channel="0" '
+              'origin="" gain="1"/>')
+    region = (f'<Region name="tone" muted="0" opaque="1" locked="0" automatic="0" whole-file="1" import="0" '
+              f'external="0" hidden="0" position-locked="0" start="a0" length="a{length}@a0" sync-position="a0" '
+              f'layering-index="0" envelope-active="0" default-fade-in="0" default-fade-out="0" fade-in-active="0" '
+              f'fade-out-active="0" scale-amplitude="1" id="900102" type="audio" source-0="900101" '
+              f'master-source-0="900101" channels="1"/>')
+    add_region(session, name, "tone", source, region)
 
 
 def peak_hz(x):
@@ -134,19 +177,19 @@ def check_export(path, faults):
     print(f"  outside the notes: level {loudest:.3g}")
 
 
-def keys(bundles, workdir, env, faults):
-    """audio_osc_a as an instrument on a MIDI track, played from a region."""
-    session = os.path.join(workdir, "keys")
-    export = os.path.join(workdir, "export")
+def play(workdir, env, what, phases, write, faults):
+    """Runs a session's phases (ardour7-lua), `write` between the first and the second, the
+    second exporting into WORKDIR/export-WHAT; returns the export's path, or None."""
+    session = os.path.join(workdir, what)
+    export = os.path.join(workdir, f"export-{what}")
     os.makedirs(export)
     presets = os.path.join(env["HOME"], ".config", "ardour7", "export")
     os.makedirs(presets, exist_ok=True)
     with open(os.path.join(presets, "zr-float.preset"), "w") as f:
         f.write(EXPORT_PRESET.format(id=EXPORT_PRESET_ID, folder=export))
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_session.lua")
-    phases = [("keys-create", [KEYS_PRESET]),
-              ("keys-play", [EXPORT_PRESET_ID, export, str(EXPORT_SECONDS), str(len(NOTES))])]
-    for phase, extra in phases:
+    (create, create_args), (exporting, export_args) = phases
+    for phase, extra in ((create, create_args), (exporting, [EXPORT_PRESET_ID, export] + export_args)):
         # Ardour 7.3's export now and then frees a buffer twice as it ends (in
         # ExportGraphBuilder::reset, with its own Reasonable Synth as often): a process that a
         # signal ends there is run again, up to EXPORT_ATTEMPTS times.
@@ -158,19 +201,55 @@ def keys(bundles, workdir, env, faults):
             with open(os.path.join(workdir, f"{phase}.log"), "w") as f:
                 f.write(out + err)
             print(f"ardour7-lua {phase}: exit {rc} in {time.time() - started:.1f} s")
-            if not (phase == "keys-play" and -64 < rc < 0):
+            if not (phase == exporting and -64 < rc < 0):
                 break
         if rc != 0 or f"PASS {phase}" not in out:
             lines = [line for line in out.splitlines() if re.match(r"^(Error|CHECK|\[ERROR\])", line)]
             faults.append(f"{phase} failed (exit {rc}): " + "\n".join(lines[-8:]) + err[-400:])
-            return
-        if phase == "keys-create":
-            write_region(session, "zr")
+            return None
+        if phase == create:
+            write(session, "zr")
     wavs = glob.glob(os.path.join(export, "*.wav"))
     if len(wavs) != 1:
         faults.append(f"the export wrote {wavs}")
+        return None
+    return wavs[0]
+
+
+def keys(bundles, workdir, env, faults):
+    """audio_osc_a as an instrument on a MIDI track, played from a region."""
+    wav = play(workdir, env, "keys", [("keys-create", [KEYS_PRESET]),
+                                      ("keys-play", [str(EXPORT_SECONDS), str(len(NOTES))])], write_region, faults)
+    if wav is not None:
+        check_export(wav, faults)
+
+
+def inserts(bundles, workdir, env, faults):
+    """The three effects inserted at their defaults on a track playing a tone."""
+    wav = play(workdir, env, "inserts", [("inserts-create", []), ("inserts-play", [str(TONE_FILE_SECONDS)])],
+               write_tone_region, faults)
+    if wav is None:
         return
-    check_export(wavs[0], faults)
+    x, rate = sf.read(wav, dtype="float32", always_2d=True)
+    signal = tone()
+    if rate != RATE or x.shape[0] < signal.size:
+        faults.append(f"the inserts' export holds {x.shape} samples at {rate} Hz")
+        return
+    got = x[:signal.size, 0]
+    echo = np.zeros_like(signal)
+    echo[ECHO_SAMPLES:] = signal[:-ECHO_SAMPLES]
+    before = got[:ECHO_SAMPLES] != signal[:ECHO_SAMPLES]
+    after = float(np.abs(got[ECHO_SAMPLES:].astype(np.float64) - signal[ECHO_SAMPLES:] - echo[ECHO_SAMPLES:]).max())
+    start, stop = (int(t * RATE) + ECHO_SAMPLES for t in TONE_SECONDS)
+    heard = float(np.abs(got[start:stop]).max())
+    print(f"  inserts: the first second {'equal to the tone' if not before.any() else 'CHANGED'} "
+          f"({int(before.sum())} samples differ), then the tone and its echo within {after:.3g} "
+          f"(echo peak {heard:.3f})")
+    if before.any():
+        k = int(np.argmax(before))
+        faults.append(f"the inserts changed the tone: sample {k} is {got[k]}, not {signal[k]}")
+    if after > ECHO_TOLERANCE or heard < 0.45:
+        faults.append(f"no echo a second later: the export departs from the tone and its echo by {after:.3g}")
 
 
 def main():
@@ -209,6 +288,7 @@ def main():
                     faults.append(f"{deliverable}: the session holds {symbol} = {m.group(1) if m else None}")
     if not faults:
         keys(bundles, workdir, env, faults)
+        inserts(bundles, workdir, env, faults)
     scan = os.path.join(workdir, "home", ".config", "ardour7", "plugin_metadata", "scan_log")
     if os.path.exists(scan):
         for line in open(scan):

@@ -27,18 +27,19 @@ void fill(std::vector<float>& b, float v) { std::fill(b.begin(), b.end(), v); }
 
 // big_delay fed a constant 0.5, 480 samples of delay (10 ms at 48 kHz), Active switched on
 // after ten blocks; returns the first output sample (from the switch) that is not zero, and
-// the output.
+// the output. Without its dry signal, as the module plays.
 struct DelayRun {
     std::vector<float> out;
     int64_t firstSound = -1;
 };
 
-DelayRun switchOnBigDelay(Worker worker, int waitBlocks) {
+DelayRun switchOnBigDelay(Worker worker, int waitBlocks, float dryLevel = 0.0f) {
     Plugin p("big_delay", 48000, {64, 64, worker, true});
     p.connectAll();
     fill(p.audio("audio_in"), 0.5f);
     p.control("delay_time") = 0.01f;
     p.control("active") = 0;
+    p.control("dry_level") = dryLevel;
     p.activate();
     DelayRun r;
     for (int b = 0; b < 40; ++b) {
@@ -67,6 +68,49 @@ TEST(BridgeWorker, BigDelayActiveGoesToTheWorkerAndTheModuleWaits) {
     const DelayRun late = switchOnBigDelay(Worker::Deferred, 3);
     EXPECT_EQ(late.firstSound, none.firstSound + 4 * 64);
     for (size_t k = 640 + 4 * 64 + 481; k < late.out.size(); ++k) ASSERT_EQ(late.out[k], 0.5f) << k;
+}
+
+// The dry signal the bridge adds beside big_delay's echoes: the input times the level / 10,
+// added to what the module gives, while Active is off and while the worker has the module too
+// (an insert never drops the track).
+TEST(BridgeInsert, TheDryLevelAddsTheInputBesideTheEchoes) {
+    const DelayRun wet = switchOnBigDelay(Worker::Deferred, 3);
+    for (float level : {10.0f, 3.7f}) {
+        const float gain = static_cast<float>(static_cast<double>(level) / 10.0);
+        const DelayRun mixed = switchOnBigDelay(Worker::Deferred, 3, level);
+        ASSERT_EQ(mixed.out.size(), wet.out.size());
+        for (size_t k = 0; k < wet.out.size(); ++k) ASSERT_EQ(mixed.out[k], wet.out[k] + gain * 0.5f) << level << " " << k;
+    }
+    // At full level the dry signal passes unchanged: 0.5 before the switch and during the
+    // worker's four blocks, 1.0 once the echo is there.
+    const DelayRun full = switchOnBigDelay(Worker::Deferred, 3, 10.0f);
+    EXPECT_EQ(full.out[0], 0.5f);
+    EXPECT_EQ(full.out[640 + 4 * 64], 0.5f);
+    EXPECT_EQ(full.out.back(), 1.0f);
+}
+
+TEST(BridgeInsert, AtItsDefaultsBigDelayEchoesBesideTheSignal) {
+    // Active on and the dry signal at full level, as a host makes the plug-in; a second's
+    // echo (the module's default) of a ramp in place: the input and the output share a buffer.
+    Plugin p("big_delay", 48000, {256, 256, Worker::None, true});
+    p.connectAll();
+    EXPECT_EQ(p.control("active"), 1.0f);
+    EXPECT_EQ(p.control("dry_level"), 10.0f);
+    std::vector<float> shared(256);
+    p.connect(p.port("audio_in"), shared.data());
+    p.connect(p.port("dly_out"), shared.data());
+    p.activate();
+    std::vector<float> out;
+    for (int b = 0; b < 210; ++b) {  // 53760 samples: the echo of the ramp too
+        for (size_t k = 0; k < shared.size(); ++k) shared[k] = b < 20 ? 0.001f * static_cast<float>(k % 100) : 0.0f;
+        const std::vector<float> in = shared;
+        p.run(256);
+        for (size_t k = 0; k < shared.size(); ++k) out.push_back(shared[k] - in[k]);  // the echoes
+    }
+    for (size_t k = 0; k < 48000; ++k) ASSERT_EQ(out[k], 0.0f) << k;  // the signal alone, unchanged
+    double echo = 0;
+    for (size_t k = 48000; k < 48000 + 20 * 256; ++k) echo += std::fabs(out[k]);
+    EXPECT_GT(echo, 100.0);
 }
 
 TEST(BridgeWorker, OnlyInputsThatAllocateGoThroughIt) {

@@ -73,8 +73,9 @@ std::vector<Scene> scenes() {
          {{"active", 1, {}}, {"level_1", 5.0, {}}, {"level_2", 2.5, {}}, {"sound_quality", 0, {{4500, 1}}},
           {"active_harmonics", 5, {{8000, 2}}}},
          {{"pitch_mod", wobble(0.05, 0.003, 0.2)}, {"level_4_mod", wobble(0.3, 0.01, 0.4)}, {"sync", pulses}}},
+        // Without the dry signal the bridge adds: the module's own samples.
         {"big_delay",
-         {{"active", 1, {}}, {"delay_time", 0.04, {}}, {"fbk_10", 4.0, {{6000, -3.0}}}, {"mode", 1, {{9000, 0}}},
+         {{"active", 1, {}}, {"dry_level", 0.0, {}}, {"delay_time", 0.04, {}}, {"fbk_10", 4.0, {{6000, -3.0}}}, {"mode", 1, {{9000, 0}}},
           {"damping_0_10", 2.0, {}}},
          {{"audio_in", wobble(0.5, 0.02, 0.1)}, {"delay_time_mod", wobble(0.002, 0.001, 0.3)}}},
         {"line_drop",

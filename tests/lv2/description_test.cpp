@@ -208,6 +208,81 @@ TEST(PortRule, InstrumentsAndWhatHostsShow) {
     EXPECT_THROW(bridge::layoutOf(plain), host::Error);
 }
 
+// An effect whose output holds its echoes alone gets a dry level last; a switch declared ON in a
+// plug-in starts ON; levels are labelled in percent at each 10 %.
+TEST(PortRule, WhatMakesAnEffectAnInsert) {
+    const std::vector<host::PinInfo> pins = {
+        pin(0, "In", SE_DIR_IN, SE_DT_FSAMPLE, mainInput()),
+        pin(1, "Feedback", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::TensOfPercent), "0", "5,-5,5,-5"),
+        pin(2, "Active", SE_DIR_IN, SE_DT_LIST, listSetting(kOnInPlugin), "0", "OFF,ON"),
+        pin(3, "Echoes", SE_DIR_OUT, SE_DT_FSAMPLE, output(nullptr, kWetOutput)),
+        pin(4, "Through", SE_DIR_OUT, SE_DT_FSAMPLE, output()),
+        pin(5, "Ratio", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Ratio), "2"),
+    };
+    const bridge::Layout l = bridge::layoutOf(pins);
+    const bridge::Port& dry = l.ports.back();
+    ASSERT_TRUE(l.insert.present());
+    EXPECT_EQ(l.insert.dryPort, static_cast<int>(dry.index));
+    EXPECT_EQ(dry.symbol, "dry_level");
+    EXPECT_EQ(dry.type, bridge::PortType::Control);
+    EXPECT_EQ(dry.defaultValue, 10.0);
+    EXPECT_EQ(dry.minimum, 0.0);
+    EXPECT_EQ(dry.maximum, 10.0);
+    EXPECT_EQ(dry.unit, bridge::Unit::TensOfPercent);
+    EXPECT_EQ(l.ports[static_cast<size_t>(l.insert.mainInput)].symbol, "in");
+    ASSERT_EQ(l.insert.wet.size(), 1u);
+    EXPECT_EQ(l.ports[static_cast<size_t>(l.insert.wet[0])].symbol, "echoes");
+    auto port = [&](const std::string& symbol) -> const bridge::Port& {
+        for (const bridge::Port& p : l.ports)
+            if (p.symbol == symbol) return p;
+        throw std::runtime_error("no port " + symbol);
+    };
+    EXPECT_EQ(port("active").defaultValue, 1.0);
+    EXPECT_TRUE(port("active").toggled);
+    EXPECT_EQ(port("ratio").unit, bridge::Unit::Ratio);
+    // Percent labels at each whole panel unit of the range, the values still panel units.
+    const std::vector<host::ListEntry>& points = port("feedback").scalePoints;
+    ASSERT_EQ(points.size(), 11u);
+    EXPECT_EQ(points.front().text, "-50 %");
+    EXPECT_EQ(points.front().value, -5);
+    EXPECT_EQ(points[5].text, "0 %");
+    EXPECT_EQ(dry.scalePoints.back().text, "100 %");
+    EXPECT_EQ(dry.scalePoints.back().value, 10);
+    EXPECT_TRUE(port("ratio").scalePoints.empty());
+
+    // Written so: the switch's default, the labels, the dry level last.
+    bridge::PluginDescription d;
+    d.deliverable = "echo";
+    d.name = "ZR Echo";
+    d.identity.id1 = "ZR_Echo_V2";
+    d.identity.about = "Echo\nVer:1.0";
+    d.traits.moduleClass = ModuleClass::Delay;
+    d.pins = pins;
+    d.layout = l;
+    const std::string ttl = bridge::pluginTurtle(d);
+    EXPECT_NE(ttl.find("doap:name \"ZR Echo\""), std::string::npos) << ttl;
+    EXPECT_NE(ttl.find("lv2:scalePoint [ rdfs:label \"-50 %\" ; rdf:value -5.0 ]"), std::string::npos) << ttl;
+    EXPECT_NE(ttl.find("lv2:symbol \"dry_level\" ;\n        lv2:name \"Dry Level\" ;\n        lv2:default 10.0"),
+              std::string::npos)
+        << ttl;
+    EXPECT_NE(ttl.find("units:unit units:coef"), std::string::npos) << ttl;
+    d.name.clear();  // a plug-in without a name of its own: the module's identity
+    EXPECT_NE(bridge::pluginTurtle(d).find("doap:name \"ZR_Echo_V2\""), std::string::npos);
+
+    // Without a wet-only output: no dry level.
+    std::vector<host::PinInfo> plain = pins;
+    plain[3].traitFlags = 0;
+    EXPECT_FALSE(bridge::layoutOf(plain).insert.present());
+    EXPECT_EQ(bridge::layoutOf(plain).ports.size(), l.ports.size() - 1);
+    // A wet-only output wants a main input to add; a switch that starts ON must be one.
+    std::vector<host::PinInfo> noInput = pins;
+    noInput[0] = pin(0, "In", SE_DIR_IN, SE_DT_FSAMPLE, sideChain());
+    EXPECT_THROW(bridge::layoutOf(noInput), host::Error);
+    std::vector<host::PinInfo> noSwitch = pins;
+    noSwitch[2] = pin(2, "Active", SE_DIR_IN, SE_DT_LIST, listSetting(kOnInPlugin), "0", "OFF,ON,AUTO");
+    EXPECT_THROW(bridge::layoutOf(noSwitch), host::Error);
+}
+
 TEST(Description, VersionsAndTexts) {
     EXPECT_EQ(bridge::versionOf("Title\nVer:2.90 by ZR").micro, 90);
     EXPECT_EQ(bridge::versionOf("Ver:3.01").minor, 3);
@@ -219,6 +294,37 @@ TEST(Description, VersionsAndTexts) {
     EXPECT_EQ(bridge::turtleNumber(0.1), "0.1");
     EXPECT_EQ(bridge::turtleNumber(-10), "-10.0");
     EXPECT_EQ(bridge::pluginUri("vol_add"), "urn:zr-modules:vol_add");
+}
+
+// Each port says what its pin's description says; a modulation input first says what it adds,
+// and a port of no pin (the keyboard's) or a pin without a description has no comment.
+TEST(Description, PortCommentsComeFromThePinsDescriptions) {
+    bridge::PluginDescription plugin;
+    plugin.deliverable = "sketch";
+    plugin.identity.id1 = "Sketch";
+    plugin.identity.about = "Sketch\nVer:1.00";
+    plugin.traits.moduleClass = ModuleClass::Oscillator;
+    plugin.pins = {pin(0, "Pitch", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::Volt, kKeyboardPitch), "5"),
+                   pin(1, "Out", SE_DIR_OUT, SE_DT_FSAMPLE, output()),
+                   pin(2, "Shape", SE_DIR_IN, SE_DT_LIST, listSetting(), "0", "Soft,\"Hard\"")};
+    plugin.pins[0].description = "5 V is 440 Hz.";
+    plugin.pins[2].description = "Soft or \"Hard\".";
+    plugin.layout = bridge::layoutOf(plugin.pins);
+    const std::string turtle = bridge::pluginTurtle(plugin);
+    auto commentOf = [&](const std::string& symbol) -> std::string {
+        const size_t at = turtle.find("lv2:symbol \"" + symbol + "\"");
+        if (at == std::string::npos) return "no port";
+        const size_t end = turtle.find("\n    ]", at);
+        const size_t comment = turtle.find("rdfs:comment ", at);
+        if (comment == std::string::npos || comment > end) return "";
+        return turtle.substr(comment + 13, turtle.find(" ;\n", comment) - comment - 13);
+    };
+    EXPECT_EQ(commentOf("pitch"), "\"5 V is 440 Hz.\"");
+    EXPECT_EQ(commentOf("pitch_mod"),
+              "\"Modulates Pitch: its samples add to the control's value (a sample of 1.0 adds 10). 5 V is 440 Hz.\"");
+    EXPECT_EQ(commentOf("shape"), "\"Soft or \\\"Hard\\\".\"");
+    EXPECT_EQ(commentOf("out"), "");
+    EXPECT_EQ(commentOf("gate"), "");
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 jalv clients (the seven plug-ins and a vol_add whose Add makes a constant 0.5 for the two
 effects' inputs), a recording of the seven outputs, then a control set over each jalv's
 standard input, and a recording after it. The recordings must show the change: silence to
-sound where Active goes on (big_delay's through jalv's worker thread), a new level where a
-level changes, the line drop falling into its drop-out. A ninth client loads one of the
-bundle's presets (jalv 1.6's "preset URI" command: its -p prints control changes instead) and
-its "controls" command must print the values the preset names.
+sound where Active goes on, a new level where a level changes, the line drop falling into its
+drop-out, and big_delay, started with Active off, passing its dry signal alone and then, once
+jalv's worker thread has switched it on, the dry signal with its echo. A ninth client loads
+one of the bundle's presets (jalv 1.6's "preset URI" command: its -p prints control changes
+instead) and its "controls" command must print the values the preset names.
 
 Nothing waits a fixed time for the host: each jalv's "controls" must print the value sent
 before the second recording starts, and a recording whose state does not hold yet (a busy
@@ -56,15 +57,17 @@ CLIENTS = {
     "multi_osc4": (["active_waves=2"], "active = 1", "wave_out", silent, sounding),
     "multi_osc_out8": ([], "active = 1", "wave_out_1", silent, sounding),
     "spectral_osc8": (["level_1=5"], "active = 1", "wave_out", silent, sounding),
-    "big_delay": (["delay_time=0.01"], "active = 1", "dly_out", silent, near(0.5)),
+    # Half the constant 0.5 beside its echo, 10 ms later (jack_rec's integer samples stop short
+    # of 1.0: the dry level at 50 %).
+    "big_delay": (["delay_time=0.01", "active=0", "dry_level=5"], "active = 1", "dly_out", near(0.25), near(0.75)),
     "line_drop": (["active_time_s=30", "fade_time_s=0", "drop_out_time_s=10"], "active_time_s = 0", "out",
                   near(0.5), silent),
 }
 FED = {"big_delay": "audio_in", "line_drop": "in"}  # inputs the constant source feeds
-# The preset loaded, and values it sets (line_drop_pump's "osc": Dual A+B of a saw and a
-# square at 3.58 V, switched on), each unlike the control's default.
-PRESET = ("audio_osc_a", "urn:zr-modules:preset:line_drop_pump:osc",
-          {"pitch": 3.58, "wave_mode": 1, "waveform_a": 1, "waveform_b": 5, "active": 1})
+# The preset loaded, and values it sets ("Nasal Pulse": two saws in Dual Width A-B at a width
+# of 2, switched on), each unlike the control's default.
+PRESET = ("audio_osc_a", "urn:zr-modules:preset:audio_osc_a:nasal_pulse",
+          {"wave_mode": 5, "waveform_a": 1, "waveform_b": 1, "phase_mix_width_depth_10": 2, "active": 1})
 
 
 def controls_printed(log_path):

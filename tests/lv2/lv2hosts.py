@@ -12,6 +12,9 @@ PLUGINS = ["vol_add", "audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_o
 INSTRUMENTS = ["audio_osc_a", "multi_osc4", "multi_osc_out8", "spectral_osc8"]
 # The ports an instrument adds after its pins' ports: the keyboard's, no pin of the module.
 KEYBOARD_PORTS = ("midi_in", "gate", "bend_range", "midi_channel")
+# The port an effect with wet-only outputs adds last (big_delay): the dry signal's level.
+DRY_LEVEL = "dry_level"
+BRIDGE_PORTS = KEYBOARD_PORTS + (DRY_LEVEL,)
 
 
 def uri(deliverable):
@@ -41,7 +44,7 @@ LISTS = {"Required Features": "required", "Optional Features": "optional", "Exte
 
 def parse_lv2info(text):
     """The plug-in's class, features, presets and ports as lv2info prints them."""
-    info = {"class": None, "ports": [], **{k: [] for k in LISTS.values()}}
+    info = {"class": None, "name": None, "ports": [], **{k: [] for k in LISTS.values()}}
     port = None
     key = None
     for line in text.splitlines():
@@ -52,11 +55,11 @@ def parse_lv2info(text):
             key = None
             continue
         if port is None:
-            m = re.match(r"^\t(Class|" + "|".join(LISTS) + r"):\s*(.*)$", line)
+            m = re.match(r"^\t(Class|Name|" + "|".join(LISTS) + r"):\s*(.*)$", line)
             if m:
                 key = m.group(1)
-                if key == "Class":
-                    info["class"] = m.group(2).strip()
+                if key in ("Class", "Name"):
+                    info[key.lower()] = m.group(2).strip()
                 elif m.group(2).strip():
                     info[LISTS[key]].append(m.group(2).strip())
                 continue
@@ -91,6 +94,11 @@ def parse_lv2info(text):
     return info
 
 
+def is_list(port):
+    """A list control (or a switch): its scale points are its entries, not a level's labels."""
+    return "enumeration" in port["properties"] or "toggled" in port["properties"]
+
+
 def kind_of(port):
     """'audio-in', 'audio-out', 'control' or 'midi-in'."""
     if "ControlPort" in port["types"]:
@@ -113,3 +121,8 @@ def report(faults):
         print("FAIL:", f)
     print("PASS" if not faults else f"{len(faults)} faults")
     return 1 if faults else 0
+
+
+def symbol_of(text):
+    """A text as a file name's part: runs of other characters than letters and digits as "_"."""
+    return re.sub(r"[^A-Za-z0-9]+", "_", text).strip("_").lower()

@@ -150,6 +150,12 @@ CASES = [
     # its memory's time runs on through it, and the feedback tail below 1e-14 decays on.
     ("silences", "big_delay", {"active": 1, "time_mode": 1, "delay_time": 20.0, "fbk_10": 5.0,
                                "sleep_mode": 1}, {"audio_in": gaps(0.5, 300, 1.7, 1.4)}, "fm", 2 * RATE),
+    # The dry signal the bridge adds as an insert: the module's samples plus the main input
+    # times the level / 10, in 32-bit floats (at full level, and at a level that rounds).
+    ("dry_full", "big_delay", {"dry_level": 10.0, "time_mode": 1, "delay_time": 120.0, "fbk_10": 4.0},
+     {"audio_in": gaps(0.5, 300, 0.25, 0.15)}, "fam"),
+    ("dry_part", "big_delay", {"dry_level": 3.7, "delay_time": 0.05, "fbk_10": -3.0, "damping_0_10": 2.0},
+     {"audio_in": sine(0.5, 300), "delay_time_mod": sine(0.001, 2)}, "f"),
 ]
 
 
@@ -170,8 +176,9 @@ class Plugin:
         self.ports = info["ports"]
         self.by_symbol = {p["symbol"]: p for p in self.ports}
         self.audio_in = [p for p in self.ports if h.kind_of(p) == "audio-in"]
-        # The module's settings: not the keyboard's ports, which no pin has.
-        self.controls = [p for p in self.ports if h.kind_of(p) == "control" and p["symbol"] not in h.KEYBOARD_PORTS]
+        # The module's settings: not the keyboard's ports or the dry level, which no pin has.
+        self.controls = [p for p in self.ports if h.kind_of(p) == "control" and p["symbol"] not in h.BRIDGE_PORTS]
+        self.main_in = [k for k, p in enumerate(self.audio_in) if "isSideChain" not in p["properties"]]
 
 
 def is_signal(plugin, port):
@@ -185,7 +192,7 @@ def modhost_pins(plugin, controls, mods, source, workdir, rate, samples):
     pins = []
     for c in plugin.controls:
         value = controls.get(c["symbol"], c["default"])
-        if c["scale"]:  # a list (or a switch: OFF/ON)
+        if h.is_list(c):  # a list or a switch (OFF/ON), by its entries' texts
             pins.append(f"{c['name']}={c['scale'][int(value)]}")  # by its text: "3" may be an entry's text
             continue
         mod = mods.get(c["symbol"] + "_mod")
@@ -213,6 +220,19 @@ def input_file(ports, mods, path, rate, samples):
     channels = [mods[a["symbol"]](samples, rate) if a["symbol"] in mods else np.zeros(samples, np.float32)
                 for a in ports]
     sf.write(path, np.stack(channels, axis=1), rate, subtype="FLOAT")
+
+
+def with_dry(plugin, controls, wet_path, source, path):
+    """The module's render with the bridge's dry signal added, as the bridge adds it: the
+    level's float / 10 in double, made a float, times the main input, added in floats."""
+    level = controls.get(h.DRY_LEVEL, 0.0)
+    if level == 0.0:
+        return wet_path
+    gain = np.float32(np.float64(np.float32(level)) / 10.0)
+    wet, rate = sf.read(wet_path, dtype="float32", always_2d=True)
+    x, _ = sf.read(source, dtype="float32", always_2d=True)
+    sf.write(path, wet + gain * x[:, plugin.main_in[0]:plugin.main_in[0] + 1], rate, subtype="FLOAT")
+    return path
 
 
 def compare(got_path, want_path, label, faults):
@@ -259,7 +279,12 @@ def main():
                 if rc != 0:
                     faults.append(f"{tag}: modhost render failed ({rc}): {err.strip()}")
             print(f"{tag}:")
+            for block in refs:
+                refs[block] = with_dry(plugin, controls, refs[block], src, os.path.join(case_dir, f"dry-block{block}.wav"))
             settings = [(s, v) for s, v in controls.items()]
+            # The module's own samples, without the dry signal, unless the case sets it.
+            if h.DRY_LEVEL in plugin.by_symbol and h.DRY_LEVEL not in controls:
+                settings.append((h.DRY_LEVEL, 0.0))
             runs = []
             if "f" in hosts:
                 runs += [("lv2file", src, [])]

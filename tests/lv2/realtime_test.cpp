@@ -86,6 +86,7 @@ TEST(Realtime, TheCountSeesTheDelayMemory) {
     // Without a worker big_delay's Active is carried out inside run(): the count must see it.
     Plugin p("big_delay", 48000, {256, 256, lv2test::Setup::Worker::None, true});
     p.connectAll();
+    p.control("active") = 0;  // the plug-in starts ON
     p.activate();
     p.run(256);
     p.control("active") = 1;

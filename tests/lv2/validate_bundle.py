@@ -2,10 +2,12 @@
 """The bundle as LV2's own tools see it: lv2_validate (the schemas of lv2-dev) finds no error,
 lv2ls lists the seven plug-ins, lv2info reads each with every port, the class and features the
 descriptions promise (an instrument's MIDI input, its required URID map, its Active as the
-bypass switch) and its presets (one per plug-in of each example patch, every instrument at
-least one), and the port symbols that stored sessions use are exactly those listed in
-port_symbols.txt (index, symbol and kind per plug-in). What hosts show of the ports (units,
-groups, switches), which lv2info does not print, is read through lilv by lilv_player.
+bypass switch), the name its plug-in file gives (modules/*/NAME.lv2.json) and exactly that
+file's presets, the defaults an insert needs (big_delay's Active on, its dry level at full)
+and the levels' percent labels; and the port symbols that stored sessions use are exactly
+those listed in port_symbols.txt (index, symbol and kind per plug-in). What hosts show of the
+ports (units, groups, switches), which lv2info does not print, is read through lilv by
+lilv_player.
 
     validate_bundle.py BUNDLE_PARENT SYMBOLS_FILE LILV_PLAYER [--print-symbols]
 
@@ -13,6 +15,7 @@ groups, switches), which lv2info does not print, is read through lilv by lilv_pl
 
 import glob
 import json
+import math
 import os
 import sys
 import tempfile
@@ -37,7 +40,13 @@ OURS = "urn:zr-modules:units#"
 # one of "unit", "group", "designation" (expected None: none) or "property" (expected present).
 HINTS = [
     ("audio_osc_a", "pitch", "unit", OURS + "volt"),
-    ("multi_osc4", "tuning_2", "unit", OURS + "volt"),
+    ("multi_osc4", "tuning_2", "unit", UNITS + "coef"),  # a ratio to the root
+    ("multi_osc4", "phase_pw_2", "unit", OURS + "volt"),
+    ("multi_osc4", "level_2", "unit", OURS + "tens_of_percent"),
+    ("spectral_osc8", "level_3", "unit", OURS + "tens_of_percent"),
+    ("big_delay", "fbk_10", "unit", OURS + "tens_of_percent"),
+    ("big_delay", "damping_0_10", "unit", OURS + "tens_of_percent"),
+    ("big_delay", "dry_level", "unit", OURS + "tens_of_percent"),
     ("audio_osc_a", "freq_limit_hz", "unit", UNITS + "hz"),
     ("line_drop", "fade_time_s", "unit", UNITS + "s"),
     ("vol_add", "level_10_100", "unit", OURS + "tens_of_percent"),
@@ -66,18 +75,26 @@ HARD_RT = "http://lv2plug.in/ns/lv2core#hardRTCapable"
 SCHEDULE = "http://lv2plug.in/ns/ext/worker#schedule"
 INTERFACE = "http://lv2plug.in/ns/ext/worker#interface"
 WRAPPER_NOISE = "Skipping file /usr/lib/lv2/core.lv2/lv2core.doap.ttl"
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "modules")
+# Defaults the plug-ins have where a module's own differ, or that the bridge adds: (plug-in,
+# symbol, default).
+DEFAULTS = [
+    ("big_delay", "active", 1),       # an inserted delay echoes at once (the module starts OFF)
+    ("big_delay", "dry_level", 10),   # the track at full level beside its echoes
+    ("audio_osc_a", "active", 0),     # an oscillator starts silent, as in SynthEdit
+]
+# Levels labelled in percent at each whole panel unit of their range.
+PERCENT = [("vol_add", "level_10_100"), ("line_drop", "drop_out_level_10_100"), ("big_delay", "fbk_10"),
+           ("big_delay", "dry_level"), ("multi_osc_out8", "level_8"), ("spectral_osc8", "level_1")]
 
 
-def example_presets():
-    """The presets the example patches give, by plug-in: "EXAMPLE: MODULE" labels."""
-    presets = {name: set() for name in h.PLUGINS}
-    for path in glob.glob(os.path.join(EXAMPLES, "*.json")):
-        example = os.path.splitext(os.path.basename(path))[0]
-        for module, m in json.load(open(path))["modules"].items():
-            if m["library"] in presets:
-                presets[m["library"]].add(f"{example}: {module}")
-    return presets
+def plugin_files():
+    """What each plug-in's file gives: its name and its presets' labels."""
+    files = {}
+    for path in glob.glob(os.path.join(MODULES, "*", "*.lv2.json")):
+        plugin = json.load(open(path))
+        files[os.path.basename(path)[:-len(".lv2.json")]] = (plugin["name"], {p["label"] for p in plugin.get("presets", [])})
+    return files
 
 
 def validate(bundles, faults):
@@ -106,7 +123,7 @@ def listed(bundles, faults):
 
 def describe(bundles, faults):
     symbols = []
-    presets = example_presets()
+    files = plugin_files()
     for name in h.PLUGINS:
         rc, info, err = h.lv2info(name, bundles)
         # lilv reports description faults on stderr and still exits 0.
@@ -119,9 +136,21 @@ def describe(bundles, faults):
         if info["class"] != CLASSES[name]:
             faults.append(f"{name}: class {info['class']}, not {CLASSES[name]}")
         instrument = name in h.INSTRUMENTS
-        if sorted(info["presets"]) != sorted(presets[name]) or (instrument and not info["presets"]):
+        given, presets = files.get(name, (None, set()))
+        if info["name"] != given:
+            faults.append(f"{name}: lv2info names it '{info['name']}', its plug-in file '{given}'")
+        if sorted(info["presets"]) != sorted(presets) or (instrument and not info["presets"]):
             faults.append(f"{name}: lv2info lists the presets {sorted(info['presets'])}, "
-                          f"the examples give {sorted(presets[name])}")
+                          f"its plug-in file gives {sorted(presets)}")
+        by_symbol = {p.get("symbol"): p for p in ports}
+        for plugin, symbol, default in DEFAULTS:
+            if plugin == name and by_symbol.get(symbol, {}).get("default") != default:
+                faults.append(f"{name} {symbol}: default {by_symbol.get(symbol, {}).get('default')}, not {default}")
+        for plugin, symbol in PERCENT:
+            port = by_symbol.get(symbol, {"minimum": 0, "maximum": -1, "scale": {}})
+            want = {v: f"{10 * v} %" for v in range(math.ceil(port["minimum"]), math.floor(port["maximum"]) + 1)}
+            if plugin == name and (not want or port["scale"] != want):
+                faults.append(f"{name} {symbol}: labelled {port['scale']}, not in percent at each 10 %")
         if (URID_MAP in info["required"]) != instrument:
             faults.append(f"{name}: the URID map {'not ' if instrument else ''}required")
         midi = [p for p in ports if h.kind_of(p) == "midi-in"]

@@ -62,9 +62,12 @@ TEST(Modhost, InfoShowsIdentityAndPins) {
     EXPECT_NE(r.output.find("ZR_Vol_Add"), std::string::npos);
     EXPECT_NE(r.output.find("\"Level: 10=100%\""), std::string::npos);
     EXPECT_NE(r.output.find("Linear=0 Analogue=1"), std::string::npos);
+    // Each pin's description on the lines under it, wrapped.
+    EXPECT_NE(r.output.find("\n      Signal_In times the level, plus Add, in volts.\n"), std::string::npos) << r.output;
     Outcome j = modhost("info vol_add --json");
     EXPECT_EQ(j.status, 0);
     EXPECT_NE(j.output.find("\"id2\": \"Lev_Add_ZR2003a\""), std::string::npos);
+    EXPECT_NE(j.output.find("\"description\": \"Signal_In times the level, plus Add, in volts.\""), std::string::npos);
 }
 
 TEST(Modhost, RendersASineScaledByTheLevel) {

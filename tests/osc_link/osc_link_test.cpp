@@ -82,17 +82,19 @@ TEST(OscLink, LinksAndOscillatorsOfAHostShareOneSetOfTables) {
         patch.wire(std::string(k < 2 ? "t1" : "t2") + ":ZR_Osc_Link", name + ":ZR_Osc_Link");
     }
     patch.render(640, {});
-    // Ten harmonic tables and the sine: one set for the whole host.
-    EXPECT_EQ(h.sharedBlockCount(), static_cast<size_t>(wavetables::kHarmonicWaveforms + 1));
+    // Ten harmonic tables, the sine and the links' directory: one set for the whole host.
+    const auto blocks = static_cast<size_t>(wavetables::kHarmonicWaveforms + 2);
+    EXPECT_EQ(h.sharedBlockCount(), blocks);
     const float* const* first = directoryOf(*oscs[0]);
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(directoryOf(*oscs[2]), first);  // the other link's own directory ...
-    for (host::Instance* m : oscs)
+    for (host::Instance* m : oscs) {
+        EXPECT_EQ(directoryOf(*m), first) << m->name();  // both links hand out the one directory
         for (int e = 0; e < wavetables::kDirectoryEntries; ++e)
-            ASSERT_EQ(directoryOf(*m)[e], first[e]) << m->name() << " entry " << e;  // ... same tables
-    // The host's own provider takes the same blocks.
+            ASSERT_EQ(directoryOf(*m)[e], first[e]) << m->name() << " entry " << e;
+    }
+    // The host's own provider takes the same table blocks.
     EXPECT_EQ(h.tableProvider().table(1), first[1]);
-    EXPECT_EQ(h.sharedBlockCount(), static_cast<size_t>(wavetables::kHarmonicWaveforms + 1));
+    EXPECT_EQ(h.sharedBlockCount(), blocks);
 }
 
 // Removing the link while the oscillator plays: silence from the next block on, and no read

@@ -4,7 +4,8 @@
 // ThreadSanitizer build (make test-tsan) the sanitizer also reports any data race between the
 // instances: on the tables every instance of the library shares, above all.
 //
-//   thread_test LIBRARY [THREADS [ROUNDS]]     exit status 0: no difference
+//   thread_test [--sem] LIBRARY [THREADS [ROUNDS]]     exit status 0: no difference
+// (--sem: through the library's version-3 face)
 #include <cstdio>
 #include <cstdlib>
 #include <latch>
@@ -42,8 +43,13 @@ std::string firstLineApart(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--sem") {
+        host::setDefaultInterface(host::Interface::Version3);
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: thread_test LIBRARY [THREADS [ROUNDS]]\n");
+        std::fprintf(stderr, "usage: thread_test [--sem] LIBRARY [THREADS [ROUNDS]]\n");
         return 2;
     }
     const auto lib = host::Library::load(argv[1]);

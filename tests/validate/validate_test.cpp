@@ -103,6 +103,7 @@ const FaultCase kFaultCases[] = {
     FaultCase{"overrun", "bounds:", "process(", 120},
     FaultCase{"pin_gap", "exports: pin declaration", "index 4", 120},
     FaultCase{"no_role", "exports: pin traits", "pin 1 (Gain) declares no role", 120},
+    FaultCase{"no_description", "exports: pin traits", "pin 1 (Gain) has no description", 120},
     FaultCase{"crash_on_list", "rates: 44100 Hz, block 3", "crashed", 120},
     FaultCase{"hang_on_nan", "hostile: NaN", "hung", 3},
     FaultCase{"clock_noise", "determinism:", "differ", 120},

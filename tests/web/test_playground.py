@@ -7,7 +7,8 @@ deliverables that read no tables. It also checks each page as a person sees it (
 error, a control for every input of the module's pin table, a level for every output), that
 changing a list control or picking an audio file changes the samples, that a setting outside a
 pin's range is held to it and shown, that an undecodable file is refused and leaves the source
-that was playing, and that live play runs and allocates nothing in the worklet's process().
+that was playing, that the overview of a steady tone is a flat band, and that live play runs and
+allocates nothing in the worklet's process().
 Screenshots of the index and of a module page go to build/web/screenshots/.
 
 Usage: test_playground.py --site build/web --modhost build/bin/modhost [--only TEXT]
@@ -393,6 +394,52 @@ class Checks:
                 self.browser.close(target)
         return check
 
+    def overview_case(self):
+        """The overview of a steady tone is a flat band, whatever its period against the pixel
+        columns (440 Hz in a second of 640 columns spans 1.5 of them), and a level that drops
+        ends the band at its own column: each column's lowest and highest lit pixel, as the
+        canvas holds them."""
+        edges_js = """(() => {
+            const c = document.getElementById('wave');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const tops = [], bottoms = [];
+            for (let x = 0; x < c.width; ++x) {
+              let top = -1, bottom = -1;
+              for (let y = 0; y < c.height; ++y)
+                if (d[(y * c.width + x) * 4 + 1] > 0x80) { if (top < 0) top = y; bottom = y; }
+              tops.push(top); bottoms.push(bottom);
+            }
+            return {width: c.width, tops, bottoms};
+        })()"""
+
+        def check():
+            problems, facts = [], {}
+            for hz in (110, 220, 440, 3000):
+                target, session = self.open("vol_add.html", {"pin": [f"Signal_In=sine:{hz}:5"]})
+                try:
+                    self.samples(session)
+                    e = self.browser.evaluate(session, edges_js)
+                finally:
+                    self.browser.close(target)
+                spread = [max(v) - min(v) for v in (e["tops"], e["bottoms"])]
+                facts[f"{hz} Hz"] = spread
+                if min(e["tops"]) < 0 or max(spread) > 1:
+                    problems.append(f"{hz} Hz: the band's edges move by {spread} pixels across the overview")
+            # A tone whose level falls to 0 at 0.5 s: the band ends in the middle column.
+            target, session = self.open("vol_add.html", {"pin": ["Signal_In=sine:440:5", "Level: 10=100%=10@0,0@0.5"]})
+            try:
+                self.samples(session)
+                e = self.browser.evaluate(session, edges_js)
+            finally:
+                self.browser.close(target)
+            middle = e["width"] // 2
+            ends = next((x for x in range(e["width"]) if e["bottoms"][x] - e["tops"][x] <= 1), None)
+            facts["band ends at column"] = ends
+            if ends is None or abs(ends - middle) > 1:
+                problems.append(f"the band of a tone silenced at half the render ends at column {ends}, not {middle}")
+            return problems, facts
+        return check
+
     def file_case(self):
         """An undecodable file picked for an input is refused with a message and leaves the
         tone that was playing; a good file then plays, as modhost's wav: plays it."""
@@ -589,6 +636,7 @@ def main():
         c.run("a menu changes the samples", c.list_control_case())
         c.run("the link menu rewires the page", c.link_menu_case())
         c.run("audio files: a bad one is refused, a good one plays", c.file_case())
+        c.run("the overview of a steady tone is flat", c.overview_case())
         c.run("multi_osc4 and multi_osc_out8 in one patch", c.two_deliverables_case())
         for example in sorted(n for n in os.listdir(os.path.join(ROOT, "examples")) if n.endswith(".json")):
             c.run("example " + example, c.example_case(example))

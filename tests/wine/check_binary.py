@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks one binary of the 32-bit Windows build with the cross binutils' objdump.
+"""Checks one binary of a Windows build with the cross binutils' objdump.
 
-- It is a 32-bit x86 PE file.
+- It is a 32-bit x86 PE file (--format pei-x86-64: a 64-bit one).
 - It imports no DLL but the system's own (KERNEL32.dll and msvcrt.dll): the compiler's
   runtime is linked in statically, so a user copies nothing but the file itself.
 - With --export NAME: it exports NAME exactly as written (no leading underscore, no @N suffix).
@@ -46,6 +46,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--objdump", required=True)
     ap.add_argument("--binary", required=True)
+    ap.add_argument("--format", default="pei-i386", help="objdump's name of the file format")
     ap.add_argument("--export", action="append", default=[])
     ap.add_argument("--object", action="append", default=[])
     ap.add_argument("--objects", default="", help="object files separated by '|'")
@@ -54,8 +55,8 @@ def main():
 
     faults = []
     header = objdump(a.objdump, "-f", a.binary)
-    if "file format pei-i386" not in header:
-        faults.append("not a 32-bit x86 PE file:\n" + header)
+    if f"file format {a.format}" not in header:
+        faults.append(f"not a {a.format} file:\n" + header)
 
     private = objdump(a.objdump, "-p", a.binary)
     imports = re.findall(r"DLL Name: (\S+)", private)
@@ -69,6 +70,9 @@ def main():
     for name in a.export:
         if name not in exports:
             faults.append(f"does not export '{name}' undecorated (exports: {exports})")
+    # Exactly the named exports: a library exports its faces and nothing else.
+    if a.export and sorted(exports) != sorted(a.export):
+        faults.append(f"exports {exports}, where only {a.export} belong")
 
     for obj in a.object:
         code = objdump(a.objdump, "-d", obj)

@@ -56,11 +56,11 @@ def reads_wav(patch_path):
 class Wine:
     """A fresh prefix and a persistent server for the duration of a `with` block."""
 
-    def __init__(self, root):
+    def __init__(self, root, arch="win32"):
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": os.path.join(root, "prefix"),
-            "WINEARCH": "win32",
+            "WINEARCH": arch,
             "WINEDEBUG": "-all",
             # No .NET or Gecko installers, no debugger window on a crash.
             "WINEDLLOVERRIDES": "mscoree,mshtml=;winedbg.exe=d",
@@ -105,11 +105,11 @@ def render(command, cwd, env=None):
     return r.returncode == 0, f"exit code {r.returncode}: {text}" if r.returncode else text
 
 
-def modhost_command(modhost, patch, out_f32, out_events):
+def modhost_command(modhost, patch, out_f32, out_events, sem=False):
     # Every path is relative to the render's working directory: a Unix absolute path given
     # to a Windows program would be read as a path on the current drive. modhost finds the
-    # deliverables in its build's lib/ folder (beside its own bin/).
-    return [modhost, "render", patch, "--out", out_f32, "--events", out_events]
+    # deliverables in its build's lib/ folder (beside its own bin/), or in the build's own.
+    return [modhost] + (["--sem"] if sem else []) + ["render", patch, "--out", out_f32, "--events", out_events]
 
 
 def library_info(command, cwd, env=None):
@@ -125,10 +125,11 @@ def library_info(command, cwd, env=None):
     return info, ""
 
 
-def check_info(deliverable, native_modhost, win_modhost, work, env):
+def check_info(deliverable, native_modhost, win_modhost, work, env, sem=False):
     """Identity, about text, flags and pin table read through each build's ABI must agree:
-    this reads the 32-bit module-properties record and pin records. -> faults."""
-    native, error_native = library_info([native_modhost, "info", deliverable, "--json"], work)
+    this reads the 32-bit module-properties record and pin records (the description and the
+    traits, through version 3). -> faults."""
+    native, error_native = library_info([native_modhost] + (["--sem"] if sem else []) + ["info", deliverable, "--json"], work)
     win, error_win = library_info(["wine", win_modhost, "info", deliverable, "--json"], work, env)
     if native is None:
         return [f"{deliverable}: the Linux modhost cannot show it: {error_native}"]
@@ -163,6 +164,9 @@ def main():
     ap.add_argument("--win-modhost", required=True)
     ap.add_argument("--deliverables", default="", help="comma-separated: each must be played")
     ap.add_argument("--work-dir", required=True)
+    ap.add_argument("--wine-arch", default="win32", help="win32, or win64 for the 64-bit build")
+    ap.add_argument("--sem", action="store_true",
+                    help="the Linux modhost drives the modules through version 3, as the .sem files are")
     ap.add_argument("patterns", nargs="+", help="patch files or glob patterns")
     a = ap.parse_args()
 
@@ -195,17 +199,17 @@ def main():
     work = os.path.abspath(a.work_dir)
     rel = lambda path: os.path.relpath(os.path.abspath(path), work)  # noqa: E731
 
-    with tempfile.TemporaryDirectory(prefix="zr-wine-") as root, Wine(root) as wine:
+    with tempfile.TemporaryDirectory(prefix="zr-wine-") as root, Wine(root, a.wine_arch) as wine:
         for d in filter(None, a.deliverables.split(",")):
             faults.extend(check_info(d, os.path.abspath(a.native_modhost), rel(a.win_modhost),
-                                     work, wine.env))
+                                     work, wine.env, a.sem))
         for patch in patches:
             # "examples/x.json" and "patches/x.json" may share a file name.
             name = os.path.basename(os.path.dirname(os.path.abspath(patch))) + "_" + \
                 os.path.splitext(os.path.basename(patch))[0]
             ok_native, text_native = render(modhost_command(
                 os.path.abspath(a.native_modhost), rel(patch),
-                name + ".linux.f32", name + ".linux.jsonl"), work)
+                name + ".linux.f32", name + ".linux.jsonl", a.sem), work)
             ok_win, text_win = render(["wine"] + modhost_command(
                 rel(a.win_modhost), rel(patch),
                 name + ".win32.f32", name + ".win32.jsonl"), work, wine.env)

@@ -50,6 +50,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=0.3, help="random automation per DLL")
     ap.add_argument("--timeout", type=float, default=900, help="seconds per DLL")
     ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--wine-arch", default="win32", help="win32, or win64 for the 64-bit build")
     a = ap.parse_args()
     if not os.path.isfile(a.win_modhost):
         print(f"FAULT: {a.win_modhost} does not exist (build it first)")
@@ -57,16 +58,16 @@ def main():
 
     names = [d for d in a.deliverables.split(",") if d]
     faults = []
-    with tempfile.TemporaryDirectory(prefix="zr-wine-validate-") as root, Wine(root) as wine:
+    with tempfile.TemporaryDirectory(prefix="zr-wine-validate-") as root, Wine(root, a.wine_arch) as wine:
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
             runs = {d: pool.submit(validate, d, a.win_modhost, a.seconds, a.timeout, wine.env) for d in names}
             for d in names:
                 f, shown, took = runs[d].result()
                 for line in shown:
-                    print(f"{d}.dll: {line}")
-                print(f"{d}.dll: {took:.1f} s")
+                    print(f"{d}: {line}")
+                print(f"{d}: {took:.1f} s")
                 faults.extend(f)
-    return verdict(faults, f"{len(names)} DLLs validated under Wine")
+    return verdict(faults, f"{len(names)} libraries validated under Wine ({a.wine_arch})")
 
 
 if __name__ == "__main__":

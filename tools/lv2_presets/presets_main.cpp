@@ -1,46 +1,44 @@
-// zr_lv2_presets BUNDLE_DIR PRESET_LIST LIBRARY_DIR PATCH...: the bundle's presets, one for
-// each plug-in each example patch uses (example_presets.h), written into BUNDLE_DIR, a file
-// per plug-in (NAME-presets.ttl), with PRESET_LIST for the manifest (one "PRESET_URI
-// DELIVERABLE" a line). Prints, per patch, the pins it leaves out and why. A file of the
-// bundle whose content is unchanged is left alone.
+// zr_lv2_presets BUNDLE_DIR PRESET_LIST LIBRARY_DIR PLUGIN_FILE...: the bundle's presets, read
+// from the plug-ins' files (modules/<folder>/NAME.lv2.json, lv2/plugin_file.h) against the
+// libraries in LIBRARY_DIR (plugin_presets.h), written into BUNDLE_DIR a file per plug-in
+// (NAME-presets.ttl), with PRESET_LIST for the manifest (one "PRESET_URI DELIVERABLE" a line).
+// Prints one line: how many presets of how many plug-ins. A file of the bundle whose content is
+// unchanged is left alone.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/error.h"
+#include "host/library.h"
 #include "host/patch_language/library_search.h"
 #include "lv2/bundle_file.h"
 #include "lv2/description.h"
-#include "tools/lv2_presets/example_presets.h"
+#include "lv2/plugin_file.h"
+#include "tools/lv2_presets/plugin_presets.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::cerr << "usage: zr_lv2_presets BUNDLE_DIR PRESET_LIST LIBRARY_DIR PATCH...\n";
+        std::cerr << "usage: zr_lv2_presets BUNDLE_DIR PRESET_LIST LIBRARY_DIR PLUGIN_FILE...\n";
         return 2;
     }
     try {
-        std::vector<bridge::PresetDescription> presets;
-        patchlang::RenderOptions options;
-        options.librarySearchPath = argv[3];
+        std::map<std::string, std::vector<bridge::PresetDescription>> byPlugin;
+        size_t count = 0;
         for (int a = 4; a < argc; ++a) {
-            const std::string patch = argv[a];
-            lv2presets::ExamplePresets found =
-                lv2presets::presetsOf(patch, patchlang::librariesOnDisk(patchlang::loadPatchFile(patch), options));
-            const std::string example = std::filesystem::path(patch).stem().string();
-            for (const std::string& line : found.leftOut) std::cout << "presets: " << example << ": left out " << line << "\n";
-            presets.insert(presets.end(), found.presets.begin(), found.presets.end());
+            const bridge::PluginFile file = bridge::readPluginFile(argv[a]);
+            if (file.presets.empty()) continue;
+            const auto library = host::Library::load(patchlang::findLibraryOrRefuse(file.deliverable, argv[3]));
+            byPlugin[file.deliverable] = lv2presets::presetsOf(file, library);
+            count += byPlugin[file.deliverable].size();
         }
         std::filesystem::create_directories(argv[1]);
-        std::map<std::string, std::vector<bridge::PresetDescription>> byPlugin;
-        for (const bridge::PresetDescription& p : presets) byPlugin[p.deliverable].push_back(p);
         for (const auto& [deliverable, ofPlugin] : byPlugin)
             bridge::writeIfChanged(std::filesystem::path(argv[1]) / bridge::presetsFileOf(deliverable),
                                    bridge::presetsTurtle(ofPlugin));
-        // A plug-in no example uses any more keeps no presets file.
+        // A plug-in without presets any more keeps no presets file.
         for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
             const std::string name = entry.path().filename().string();
             const std::string deliverable = name.substr(0, name.rfind("-presets.ttl"));
@@ -49,10 +47,11 @@ int main(int argc, char** argv) {
         }
         // Written every time: the build takes it as the mark that the presets are read.
         std::ofstream list(argv[2]);
-        for (const bridge::PresetDescription& p : presets) list << p.uri << " " << p.deliverable << "\n";
+        for (const auto& [deliverable, ofPlugin] : byPlugin)
+            for (const bridge::PresetDescription& p : ofPlugin) list << p.uri << " " << p.deliverable << "\n";
         list.close();
         if (!list) throw host::Error(std::string("cannot write '") + argv[2] + "'");
-        std::cout << "presets: " << presets.size() << " presets from " << argc - 4 << " example patches\n";
+        std::cout << "presets: " << count << " presets of " << byPlugin.size() << " plug-ins\n";
     } catch (const std::exception& e) {
         std::cerr << "zr_lv2_presets: " << e.what() << "\n";
         return 1;

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/library.h"
 #include "host/patch_language/library_search.h"
 #include "host/stop_request.h"
 #include "tools/modhost/commands.h"
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
     }
     CLI::App app{"modhost: load, inspect and render the modules as their host does"};
     app.require_subcommand(1);
+    bool sem = false;
+    app.add_flag("--sem", sem,
+                 "drive the modules through their version-3 (SEM) face, as 64-bit SynthEdit does, "
+                 "rather than version 2 (a .sem library has only that face)");
+    // --sem may also follow the subcommand.
+    app.fallthrough();
     modhost::InfoCommand info(app);
     modhost::RenderCommand render(app);
     modhost::ValidateCommand validate(app);
@@ -69,6 +76,7 @@ int main(int argc, char** argv) {
 
     // Any refusal (host::Error among them) is one line and exit status 2; a job stopped by
     // SIGINT or SIGTERM leaves nothing it wrote and ends with 128 + the signal.
+    if (sem) host::setDefaultInterface(host::Interface::Version3);
     try {
         if (!fingerprint.chosen() && !info.chosen()) host::catchStopSignals();
         const std::string searchPath = patchlang::librarySearchPath(argv[0]);

@@ -36,7 +36,8 @@ enum Fault {
     kSyscallInProcess = 13,  // yields the processor in every process call
     kDenormalTail = 14,    // once In falls to 0 the output halves every sample, unflushed
     kRace = 15,            // counts its process calls in one unguarded process-wide counter
-    kNoRole = 16           // declares no role for Gain
+    kNoRole = 16,          // declares no role for Gain
+    kNoDescription = 17    // describes no pin but In
 };
 
 // Where the scratch buffer's address escapes to, so that the compiler keeps the allocation.
@@ -94,6 +95,17 @@ public:
         case 3: if (FAULT == kBadLink) { *t = frame::noPort(); return true; } return false;
         case 4: if (FAULT == kPinGap) { *t = frame::setting(frame::PinUnit::Volt); return true; } return false;
         default: return false;
+        }
+    }
+
+    const char* describePin(int32_t index) override {
+        switch (index) {
+        case 0: return "The signal.";
+        case 1: return FAULT == kNoDescription ? nullptr : "Its gain: half, one or two.";
+        case 2: return "In times the gain.";
+        case 3: return "The tables.";
+        case 4: return "Declared after the gap.";
+        default: return nullptr;
         }
     }
 

@@ -2,7 +2,7 @@
 # Each is built beside the deliverables, never into build/lib, so that it is no deliverable.
 set(ZR_FIXTURES sound static_lie sleep_streaming nan_from_finite overrun pin_gap crash_on_list
     hang_on_nan clock_noise leak bad_link alloc_in_process lock_in_status syscall_in_process
-    denormal_tail race no_role)
+    denormal_tail race no_role no_description)
 set(ZR_FIXTURE_DIR ${CMAKE_BINARY_DIR}/fixtures)
 set(ZR_FIXTURE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/faulty_module.cpp)
 

@@ -15,15 +15,33 @@ function clear(canvas) {
   return g;
 }
 
-// Each channel as its min..max per pixel column; full scale is a sample value of 1.1.
+// How far each edge of the overview's band is closed, in pixel columns either way (below).
+const CLOSING_COLUMNS = 4;
+
+// The running maximum (pick Math.max) or minimum of `values` over `reach` columns either way.
+function running(values, reach, pick) {
+  return values.map((_, x) => {
+    let v = values[x];
+    for (let k = Math.max(0, x - reach); k <= Math.min(values.length - 1, x + reach); ++k) v = pick(v, values[k]);
+    return v;
+  });
+}
+
+// Each channel as a band from its lowest to its highest sample in each pixel column; full scale
+// is a sample value of 1.1. A tone whose period spans only a few columns cannot be drawn as a
+// curve: a column's samples then miss its peaks by turns, and the band's edges notch in a beat
+// pattern (a moire on a steady tone). So each edge is closed over 2 x CLOSING_COLUMNS + 1
+// columns (the highs' running maximum, then minimum; the lows' minimum, then maximum): notches
+// narrower than that are filled, and an edge where the level really changes stays where it is.
 export function drawWaveform(canvas, channels) {
   const g = clear(canvas);
   const y = (v) => canvas.height / 2 - v * canvas.height / 2.2;
   channels.forEach((ch, k) => {
-    g.strokeStyle = COLOURS[k % COLOURS.length];
-    g.beginPath();
     const step = ch.length / canvas.width;
-    for (let x = 0; x < canvas.width; ++x) {
+    const columns = ch.length > 0 ? canvas.width : 0;  // a short render spreads over the width
+    const lows = new Array(columns);
+    const highs = new Array(columns);
+    for (let x = 0; x < columns; ++x) {
       let lo = Infinity;
       let hi = -Infinity;
       const end = Math.max(Math.floor((x + 1) * step), Math.floor(x * step) + 1);
@@ -31,9 +49,16 @@ export function drawWaveform(canvas, channels) {
         lo = Math.min(lo, ch[i]);
         hi = Math.max(hi, ch[i]);
       }
-      if (lo > hi) continue;
-      g.moveTo(x + 0.5, y(hi));
-      g.lineTo(x + 0.5, y(lo) + 1);
+      lows[x] = lo;
+      highs[x] = hi;
+    }
+    const top = running(running(highs, CLOSING_COLUMNS, Math.max), CLOSING_COLUMNS, Math.min);
+    const bottom = running(running(lows, CLOSING_COLUMNS, Math.min), CLOSING_COLUMNS, Math.max);
+    g.strokeStyle = COLOURS[k % COLOURS.length];
+    g.beginPath();
+    for (let x = 0; x < columns; ++x) {
+      g.moveTo(x + 0.5, y(top[x]));
+      g.lineTo(x + 0.5, y(bottom[x]) + 1);
     }
     g.stroke();
   });
