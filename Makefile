@@ -72,7 +72,7 @@ build-tsan:
 dll: build
 	@$(SETUP) wine installer
 	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release $(ZR_CMAKE) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(ZR_CMAKE) >/dev/null
 	@cmake --build $(WIN64_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(ZR_CMAKE) >/dev/null
