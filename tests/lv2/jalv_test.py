@@ -9,6 +9,11 @@ jalv's worker thread has switched it on, the dry signal with its echo. A ninth c
 one of the bundle's presets (jalv 1.6's "preset URI" command: its -p prints control changes
 instead) and its "controls" command must print the values the preset names.
 
+The test runs in a mount namespace of its own with a fresh /dev/shm (where JACK keeps its
+shared memory, semaphores, sockets and metadata database), where unshare(1) may make one: a
+jackd that another run left ended at a bad time (killed while holding the database's lock)
+otherwise hangs every later server of the same user at its start.
+
 Nothing waits a fixed time for the host: each jalv's "controls" must print the value sent
 before the second recording starts, and a recording whose state does not hold yet (a busy
 machine drops JACK periods, the worker allocates big_delay's memory when it gets to it) is made
@@ -17,6 +22,7 @@ again, up to RECORDINGS times, since what it checks is a state that stays.
     jalv_test.py BUNDLE_PARENT WORKDIR"""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -93,7 +99,26 @@ def wait_for(predicate, seconds, what):
     raise RuntimeError(f"timed out waiting for {what}")
 
 
+ISOLATED = "ZR_JALV_ISOLATED"
+
+
+def isolated():
+    """The test again in a mount namespace with a /dev/shm of its own: its exit status, or None
+    where no namespace can be made (then the test runs as it is)."""
+    if os.environ.get(ISOLATED) or shutil.which("unshare") is None:
+        return None
+    wrap = ["unshare", "--mount", "--map-root-user", "sh", "-c", 'mount -t tmpfs -o size=256m tmpfs /dev/shm && exec "$@"', "sh"]
+    if subprocess.run(wrap + ["true"], capture_output=True).returncode != 0:
+        print("(no mount namespace of its own: JACK's /dev/shm is the machine's)")
+        return None
+    return subprocess.run(wrap + [sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                          env={**os.environ, ISOLATED: "1"}).returncode
+
+
 def main():
+    status = isolated()
+    if status is not None:
+        return status
     bundles, workdir = os.path.abspath(sys.argv[1]), sys.argv[2]
     os.makedirs(workdir, exist_ok=True)
     server = f"zrlv2{os.getpid()}"
@@ -211,7 +236,7 @@ def main():
         # server each jalv, at the end of its input, frees the plug-in and exits 0.
         jackd.terminate()
         try:
-            jackd.wait(timeout=5)
+            jackd.wait(timeout=30)  # a loaded machine is slow to stop it
         except subprocess.TimeoutExpired:
             jackd.kill()
         if rec is not None and rec.poll() is None:
