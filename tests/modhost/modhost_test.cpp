@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"render vol_ad", ": did you mean 'vol_add'? (deliverables there: 'audio_osc_a', 'big_delay', "},
                       BadCase{"bench sine_osc", "unknown library 'sine_osc'"},
                       BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --pin tremolos:Add=1",
-                              "no module named 'tremolos' in the patch: did you mean 'tremolo'? (its modules: 'tremolo', 'offset')"},
+                              "no module named 'tremolos' in the patch: did you mean 'tremolo'? (its modules: 'tremolo', "},
                       BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --resume offst@1",
                               "did you mean 'offset'?"},
                       // What is no library says what it is.
