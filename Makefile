@@ -75,7 +75,8 @@ dll: build
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(ZR_CMAKE) >/dev/null
 	@cmake --build $(WIN64_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(ZR_CMAKE) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) \
+	  -DZR_WIN64_BUILD_DIR=$(abspath $(WIN64_BUILD)) $(ZR_CMAKE) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # The LV2 bundle of every plug-in: $(BUILD)/lv2/zr-modules.lv2 (`make build` makes it too).
@@ -90,13 +91,12 @@ install-lv2: lv2
 	@cp -r $(BUILD)/lv2/zr-modules.lv2 "$(LV2_INSTALL_DIR)/"
 	@echo "installed $(LV2_INSTALL_DIR)/zr-modules.lv2"
 
-# The modules as NAME.sep (the DLLs under the name SynthEdit loads), the installer
-# zr-modules-setup.exe and a short installation text in one folder, $(WIN_BUILD)/dist, and
-# beside it the LV2 bundle packed as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
-dist: dll lv2
-	@cmake -DWIN_BUILD=$(WIN_BUILD) -P cmake/Dist.cmake
-	@tar -C $(BUILD)/lv2 -czf $(WIN_BUILD)/zr-modules.lv2.tar.gz zr-modules.lv2
-	@echo "$(WIN_BUILD)/zr-modules.lv2.tar.gz"
+# What users download (tools/installer/dist.py): the Windows download in $(WIN_BUILD)/dist
+# (the installer, the stripped modules of both kinds, INSTALL.txt and the module guide) and
+# packed as $(WIN_BUILD)/zr-modules-VERSION-windows.zip, and the LV2 bundle with its own
+# installation text as $(WIN_BUILD)/zr-modules.lv2.tar.gz.
+dist: dll lv2 docs
+	@/usr/bin/python3 tools/installer/dist.py --win-build $(WIN_BUILD) --build $(BUILD)
 
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz:
@@ -141,8 +141,8 @@ test-tsan: build-tsan
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The DLLs' export and import tables, the same patches rendered by the Linux build and by the
-# Windows build under Wine, `modhost.exe validate` on every DLL under Wine, and the installer
-# and its uninstaller run under Wine.
+# Windows builds under Wine, `modhost.exe validate` on every DLL under Wine, both loader tests
+# (tests/abi/, tests/abi_sem/), and the installer and its uninstaller run under Wine.
 test-wine: build dll
 	@cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)

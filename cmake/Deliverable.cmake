@@ -1,3 +1,12 @@
+# zr_link_sem_description(TARGET XML): the 64-bit Windows build links the description file XML
+# into TARGET as the resource GMPXML 1 (by windres), rebuilt when the file changes.
+function(zr_link_sem_description target xml)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_description.rc)
+  file(WRITE ${rc} "1 GMPXML \"${xml}\"\n")
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${xml})
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
 # zr_add_deliverable(NAME SOURCES...): one module library named after its deliverable
 # (vol_add.so / vol_add.dll, no "lib" prefix), holding the frame and exactly one module. The
 # 64-bit Windows build names it vol_add.sem, the name 64-bit SynthEdit loads, in the build's
@@ -24,11 +33,7 @@ function(zr_add_deliverable name)
       set_target_properties(${name} PROPERTIES SUFFIX ".sem" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
       # The module's description as the resource GMPXML 1, which the host reads when it scans
       # its modules: the one the native build wrote from the same module (NAME.xml).
-      set(xml ${ZR_NATIVE_BUILD_DIR}/lib/${name}.xml)
-      set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_description.rc)
-      file(WRITE ${rc} "1 GMPXML \"${xml}\"\n")
-      set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${xml})
-      target_sources(${name} PRIVATE ${rc})
+      zr_link_sem_description(${name} ${ZR_NATIVE_BUILD_DIR}/lib/${name}.xml)
     endif()
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       # The 32-bit Windows stack is 4-byte aligned (the host calls so) and every function that

@@ -1,7 +1,7 @@
 // What hosts and checks must know of a module beyond its pin table, declared by the module
 // next to its pins and read by our own hosts (the LV2 describer and bridge, the validator):
 // each pin's role in a plug-in, its unit and group, the pins whose status change allocates or
-// reaches state the whole library shares, and the module's class. Nothing here is guessed from
+// reaches state the whole library shares, a delay time's reach, and the module's class. Nothing here is guessed from
 // names: a module that declares no role for a pin fails its tests.
 //
 // Our hosts ask through the dispatcher, as they ask for pin properties: opcode
@@ -67,12 +67,48 @@ enum PinFlag : int32_t {
     kWetOutput = 1 << 10,
 };
 
+// A delay time whose unit a list chooses, counted into a memory whose size the sample rate
+// sets (big_delay's Delay_Time, by its Time Mode): a sample value v delays by
+// v x samplesPerValue(unit, rate) samples, and the module reaches every delay from 0 to
+// memorySamples(rate) - 1 samples; any other wraps (the memory is read through a mask). The
+// module computes its own scales and memory with the functions below from the tables it
+// declares, so that a host holds a value typed or dragged to exactly what it reaches
+// (host/delay_reach.h).
+struct TimeUnit {
+    int32_t listValue;  // the list's entry that chooses the unit
+    double perHertz;    // samples per unit of sample value: rate x perHertz + fixed
+    double fixed;
+};
+struct MemoryStep {
+    double aboveHz;    // rates strictly above this one take this memory
+    uint32_t samples;
+};
+struct DelayReach {
+    int32_t unitList;  // the list pin whose value chooses the unit
+    const TimeUnit* units;
+    int32_t unitCount;
+    const MemoryStep* memory;  // ascending by aboveHz; the first serves every rate
+    int32_t memoryStepCount;
+};
+
+// Formed in double and stored as a 32-bit float, as the module keeps its time scale.
+inline float samplesPerValue(const TimeUnit& unit, float rateHz) {
+    return static_cast<float>(static_cast<double>(rateHz) * unit.perHertz + unit.fixed);
+}
+inline uint32_t memorySamples(const MemoryStep* steps, int32_t count, float rateHz) {
+    uint32_t samples = count > 0 ? steps[0].samples : 0;
+    for (int32_t k = 1; k < count; ++k)
+        if (static_cast<double>(rateHz) > steps[k].aboveHz) samples = steps[k].samples;
+    return samples;
+}
+
 struct PinTraits {
     int32_t role;   // PinRole
     int32_t unit;   // PinUnit
     int32_t flags;  // PinFlag bits
     const char* group;    // the group a host shows it in ("Wave 1"), or null
     const char* reaches;  // with kAllocatingStatus or a library-wide flag: what it reaches
+    const DelayReach* delayReach;  // a delay time's reach, or null
 };
 
 enum class ModuleClass : int32_t {
@@ -95,15 +131,21 @@ struct ModuleTraits {
 };
 
 // Shorthands for a pin table's traits.
-constexpr PinTraits mainInput() { return {int32_t(PinRole::MainInput), 0, 0, nullptr, nullptr}; }
-constexpr PinTraits sideChain(int32_t flags = 0) { return {int32_t(PinRole::SideChain), 0, flags, nullptr, nullptr}; }
-constexpr PinTraits output(const char* group = nullptr, int32_t flags = 0) {
-    return {int32_t(PinRole::Output), 0, flags, group, nullptr};
+constexpr PinTraits mainInput() { return {int32_t(PinRole::MainInput), 0, 0, nullptr, nullptr, nullptr}; }
+constexpr PinTraits sideChain(int32_t flags = 0) {
+    return {int32_t(PinRole::SideChain), 0, flags, nullptr, nullptr, nullptr};
 }
-constexpr PinTraits noPort() { return {int32_t(PinRole::None), 0, 0, nullptr, nullptr}; }
+constexpr PinTraits output(const char* group = nullptr, int32_t flags = 0) {
+    return {int32_t(PinRole::Output), 0, flags, group, nullptr, nullptr};
+}
+constexpr PinTraits noPort() { return {int32_t(PinRole::None), 0, 0, nullptr, nullptr, nullptr}; }
 constexpr PinTraits setting(PinUnit unit, int32_t flags = 0, const char* group = nullptr,
                             const char* reaches = nullptr) {
-    return {int32_t(PinRole::Setting), int32_t(unit), flags, group, reaches};
+    return {int32_t(PinRole::Setting), int32_t(unit), flags, group, reaches, nullptr};
+}
+// A delay time (no unit of its own: its list chooses it) and its reach.
+constexpr PinTraits delayTime(const DelayReach* reach, int32_t flags = 0) {
+    return {int32_t(PinRole::Setting), int32_t(PinUnit::None), flags, nullptr, nullptr, reach};
 }
 // A list setting (no unit).
 constexpr PinTraits listSetting(int32_t flags = 0, const char* group = nullptr, const char* reaches = nullptr) {

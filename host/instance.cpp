@@ -77,6 +77,7 @@ void readPinTraits(std::vector<PinInfo>& pins, DescribeQuestion ask, void* conte
             info.traitFlags = t.flags;
             if (t.group != nullptr) info.group = t.group;
             if (t.reaches != nullptr) info.reaches = t.reaches;
+            if (t.delayReach != nullptr) info.delayReach = copyDeclaration(*t.delayReach);
         }
         const char* description = nullptr;
         if (ask(context, frame::kDescriptionOpcode, info.index, &description) != 0 && description != nullptr)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/module_traits.h"
+#include "host/delay_reach.h"
 #include "host/pin_text.h"
 #include "kit/se_abi.h"
 
@@ -31,6 +32,7 @@ struct PinInfo {
     int traitFlags = 0;
     std::string group;    // "" for none
     std::string reaches;  // what a library-wide or allocating pin reaches
+    std::optional<DelayReachDeclaration> delayReach;  // a delay time's reach (host/delay_reach.h)
     std::string description;  // for a musician (kDescriptionOpcode); "" when the module has none
 
     bool isInput() const { return direction != SE_DIR_OUT; }

@@ -26,6 +26,20 @@ std::optional<double> parseNumber(const std::string& text) {
 
 float sampleValueOfPanel(double panelValue) { return static_cast<float>(panelValue / 10.0); }
 
+double panelValueOf(float sampleValue) {
+    const double tenfold = 10.0 * static_cast<double>(sampleValue);
+    if (!std::isfinite(tenfold)) return tenfold;
+    char buf[32];
+    // Nine significant digits always come back to the float (a float needs at most nine).
+    for (int digits = 1; digits < 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, tenfold);
+        const double v = std::strtod(buf, nullptr);
+        if (sampleValueOfPanel(v) == sampleValue) return v;
+    }
+    std::snprintf(buf, sizeof buf, "%.9g", tenfold);
+    return std::strtod(buf, nullptr);
+}
+
 std::string numberText(double v) {
     char buf[32];
     // Whole numbers as they are written ("86400", not "8.64e+04"), up to 2^53.

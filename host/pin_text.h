@@ -32,6 +32,9 @@ std::optional<double> parseNumber(const std::string& text);
 // bridge a control's value (lv2/control_value.h), so that one number typed in either host
 // gives the same samples.
 float sampleValueOfPanel(double panelValue);
+// Back: the shortest decimal panel value that sampleValueOfPanel turns into `sampleValue`
+// (0.001f gives 0.01), as a host shows a sample value. Infinities and NaN give themselves.
+double panelValueOf(float sampleValue);
 
 // A decimal text ("4.4", "-0.5", "10") with its point moved `places` to the right (-1
 // divides by ten), exactly, in the shortest form ("0.44", "-5", "1"); nullopt for a text

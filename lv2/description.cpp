@@ -180,6 +180,7 @@ std::string pluginTurtle(const PluginDescription& plugin) {
         case PortType::AudioIn: t << "        a lv2:InputPort , lv2:AudioPort ;\n"; break;
         case PortType::AudioOut: t << "        a lv2:OutputPort , lv2:AudioPort ;\n"; break;
         case PortType::Control: t << "        a lv2:InputPort , lv2:ControlPort ;\n"; break;
+        case PortType::ControlOut: t << "        a lv2:OutputPort , lv2:ControlPort ;\n"; break;
         case PortType::MidiIn:
             t << "        a lv2:InputPort , atom:AtomPort ;\n"
               << "        atom:bufferType atom:Sequence ;\n"
@@ -189,10 +190,15 @@ std::string pluginTurtle(const PluginDescription& plugin) {
         t << "        lv2:index " << p.index << " ;\n";
         t << "        lv2:symbol " << turtleString(p.symbol) << " ;\n";
         t << "        lv2:name " << turtleString(p.name);
-        const std::string comment = portComment(plugin, p);
+        // The pin's description, then what the port says of its own (a delay time's reach); the
+        // output showing a delay time has its own alone.
+        std::string comment = p.type == PortType::ControlOut ? "" : portComment(plugin, p);
+        if (!p.comment.empty()) comment += (comment.empty() ? "" : " ") + p.comment;
         if (!comment.empty()) t << " ;\n        rdfs:comment " << turtleString(comment);
         std::vector<std::string> properties;
-        if (p.type == PortType::AudioIn || p.type == PortType::MidiIn) properties.push_back("lv2:connectionOptional");
+        // The bridge copes with any of these left unconnected (the shown delay is only shown).
+        if (p.type == PortType::AudioIn || p.type == PortType::MidiIn || p.type == PortType::ControlOut)
+            properties.push_back("lv2:connectionOptional");
         if (p.sideChain) properties.push_back("lv2:isSideChain");
         if (p.enumeration) {
             properties.push_back("lv2:integer");
@@ -209,9 +215,9 @@ std::string pluginTurtle(const PluginDescription& plugin) {
             for (size_t e = 0; e < p.scalePoints.size(); ++e)
                 t << (e == 0 ? " ;\n        lv2:scalePoint " : " ,\n            ") << "[ rdfs:label "
                   << turtleString(p.scalePoints[e].text) << " ; rdf:value " << p.scalePoints[e].value << " ]";
-        } else if (p.type == PortType::Control) {
+        } else if (p.type == PortType::Control || p.type == PortType::ControlOut) {
             if (p.logarithmicFrom) t << " ;\n        lv2:portProperty pprops:logarithmic";
-            t << " ;\n        lv2:default " << turtleNumber(p.defaultValue);
+            if (p.type == PortType::Control) t << " ;\n        lv2:default " << turtleNumber(p.defaultValue);
             t << " ;\n        lv2:minimum " << turtleNumber(p.logarithmicFrom.value_or(p.minimum));
             t << " ;\n        lv2:maximum " << turtleNumber(p.maximum);
             if (p.unit != Unit::None) t << " ;\n        units:unit " << unitUri(p.unit);

@@ -53,9 +53,12 @@ Plugin::Plugin(std::shared_ptr<SharedHost> shared, const Deliverable& deliverabl
       ports_(deliverable.layout.ports.size(), nullptr),
       delivered_(deliverable.layout.inputs.size(), 0.0f),
       controlValues_(deliverable.layout.inputs.size()),
+      reaches_(deliverable.layout.inputs.size()),
       fade_(static_cast<int32_t>(std::lround(kFadeSeconds * rate))) {
     gateChanges_.reserve(static_cast<size_t>(blockSize_));
     if (layout_.insert.present()) dry_.resize(static_cast<size_t>(blockSize_));
+    for (size_t r = 0; r < layout_.inputs.size(); ++r)
+        if (const auto& declared = layout_.inputs[r].delayReach) reaches_[r] = host::reachesAt(*declared, rate_);
     makeModule();
 }
 
@@ -99,7 +102,23 @@ double Plugin::panelValue(const Port& port) const { return typedValueOf(controlV
 // takes the same number typed (control_value.h).
 float Plugin::constantOf(size_t route) {
     const Port& control = layout_.ports[static_cast<size_t>(layout_.inputs[route].control)];
-    return controlValues_[route].sampleValue(controlValue(control));
+    const float value = controlValue(control);
+    const float sample = controlValues_[route].sampleValue(value);
+    return reaches_[route].empty() ? sample : heldToReach(route, sample, value);
+}
+
+float Plugin::heldToReach(size_t route, float sampleValue, float control) {
+    const Route& r = layout_.inputs[route];
+    const auto unit = static_cast<int>(listValue(layout_.inputs[static_cast<size_t>(r.unitRoute)]));
+    float shown = control;
+    for (const host::Reach& reach : reaches_[route]) {
+        if (reach.listValue != unit) continue;
+        const host::Held held = host::holdToReach(sampleValue, reach);
+        if (held.held) shown = static_cast<float>(held.value == reach.highest ? reach.highestPanel : reach.lowestPanel);
+        sampleValue = held.value;
+    }
+    if (float* used = ports_[static_cast<size_t>(r.usedPort)]) *used = shown;
+    return sampleValue;
 }
 
 void Plugin::activate() {

@@ -7,7 +7,9 @@
 // - run(n) splits the host's block into stretches of at most the module's block, hands each
 //   input its stretch (control / 10, as modhost makes it of the number typed, plus the
 //   modulation samples; the signal; the list value rounded) and renders it; controls are clamped to their ranges, NaN reads as the default,
-//   a NULL port reads as its default or silence, a NULL output is skipped.
+//   a NULL port reads as its default or silence, a NULL output is skipped. A delay time's
+//   control is held to what the module reaches in its current unit at this rate, and its
+//   "used" output shows what the module takes (reach_ports.h).
 // - An input whose status change allocates (big_delay's Active) goes to the host's worker:
 //   while the worker carries it out the module is not called and the outputs are silent.
 //   Without a worker it is delivered inside run(), as any other change.
@@ -33,6 +35,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include "host/delay_reach.h"
 #include "host/external_inputs.h"
 #include "host/instance.h"
 #include "lv2/control_value.h"
@@ -83,6 +86,9 @@ private:
     // constant and the keyboard's pitch read it.
     double panelValue(const Port& port) const;
     float constantOf(size_t route);
+    // The control's sample value held to the reach of the unit its list chooses now, and the
+    // value shown on the route's "used" port.
+    float heldToReach(size_t route, float sampleValue, float control);
     bool handOverToWorker();                 // true while the worker has the module
     void silence(uint32_t from, uint32_t frames);
     float dryGain() const;  // 0 without a dry level
@@ -119,6 +125,7 @@ private:
     // The list value each worker input last received (the module holds it).
     std::vector<float> delivered_;
     std::vector<ControlValue> controlValues_;  // per input; used by the settings
+    std::vector<std::vector<host::Reach>> reaches_;  // per input: each unit's reach at rate_, or none
     bool workPending_ = false;
     std::atomic<bool> workDone_{false};
 

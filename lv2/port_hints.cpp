@@ -58,7 +58,7 @@ bool isSwitch(const Port& p) {
 
 void addHints(const std::vector<host::PinInfo>& pins, Layout& layout) {
     for (Port& port : layout.ports) {
-        if (port.type != PortType::Control) continue;
+        if (port.type != PortType::Control && port.type != PortType::ControlOut) continue;
         port.toggled = isSwitch(port);  // the keyboard's Gate too
         if (port.pin >= 0) {
             const host::PinInfo& pin = pins[static_cast<size_t>(port.pin)];

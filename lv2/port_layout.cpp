@@ -9,10 +9,10 @@
 #include "host/error.h"
 #include "host/pin_roles.h"
 #include "host/pin_text.h"
-#include "host/sample_rate.h"
 #include "lv2/insert_ports.h"
 #include "lv2/instrument_ports.h"
 #include "lv2/port_hints.h"
+#include "lv2/reach_ports.h"
 
 namespace bridge {
 
@@ -24,11 +24,13 @@ constexpr double kDefaultUpper = 10.0;
 
 // A time that a mode list counts in seconds, milliseconds or samples (big_delay's Delay_Time,
 // by its Time Mode): its pin range (0..174) holds seconds only, so that 500 ms or 500 samples could
-// not be set. The control runs to the longest delay of every mode, the range's top in seconds
-// at the highest rate the bridge serves counted in samples (174 s x 384 kHz = 66816000), on a
-// logarithmic scale from 0.001 (1 ms in Time(s); the finest step of the pin's default "1.000"),
-// so that one slider reaches a millisecond as well as 174 seconds. The bridge still takes 0
-// (no delay) from a host that passes values as typed.
+// not be set. One LV2 control serves every mode (a description's range cannot follow another
+// port), so with a declared reach it runs to the longest delay the module reaches in any unit
+// at any rate the bridge serves (the memory at 384 kHz counted in samples: 67108860), which
+// the bridge then holds to the current unit's reach (reach_ports.h). The scale is logarithmic
+// from 0.001 (1 ms in Time(s); the finest step of the pin's default "1.000"), so that one
+// slider reaches a millisecond as well as 174 seconds. The bridge still takes 0 (no delay)
+// from a host that passes values as typed.
 constexpr double kLogarithmicFrom = 0.001;
 
 using frame::PinRole;
@@ -147,10 +149,9 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
             control.maximum = pin.range ? std::max(pin.range->lower, pin.range->upper) : kDefaultUpper;
             control.minimum = std::min(control.minimum, control.defaultValue);
             control.maximum = std::max(control.maximum, control.defaultValue);
-            if (pin.has(frame::kTimeInEveryMode) && pin.range) {
-                control.maximum = std::max(pin.range->lower, pin.range->upper) * host::kHighestSampleRate;
-                control.logarithmicFrom = kLogarithmicFrom;
-            }
+            if (pin.delayReach) control.maximum = std::max(control.maximum, host::widestReachPanel(*pin.delayReach));
+            if (pin.has(frame::kTimeInEveryMode)) control.logarithmicFrom = kLogarithmicFrom;
+            route.delayReach = pin.delayReach;
             Port mod;
             mod.type = PortType::AudioIn;
             mod.pin = pin.index;
@@ -165,6 +166,7 @@ Layout layoutOf(const std::vector<host::PinInfo>& pins) {
     }
     addInstrumentPorts(pins, layout);
     addInsertPorts(pins, layout);
+    addReachPorts(pins, layout);
     addHints(pins, layout);
     std::map<std::string, std::string> symbolOwner;  // symbol -> port name
     for (const Port& port : layout.ports) {

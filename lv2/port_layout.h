@@ -12,7 +12,9 @@
 //   without a range text -10..10, widened to hold the default) and an optional side-chain
 //   audio port "<symbol>_mod". The module sees the control's value / 10 plus the audio samples.
 //   A time a mode list counts in seconds, milliseconds or samples (big_delay's Delay_Time)
-//   runs to the longest delay in any of them, on a logarithmic scale (see port_layout.cpp).
+//   is on a logarithmic scale; a delay time that declares its reach runs to the longest the
+//   module reaches in any unit at any rate, and the bridge holds it to what the module
+//   reaches in the current unit at the host's rate (reach_ports.h).
 // - A list setting is an integer control port with one scale point per entry (labels trimmed
 //   of blanks and tab runs), ranging from its lowest to its highest list value.
 // - A pin of role None (links, parameters the host keeps) is no port.
@@ -24,8 +26,9 @@
 //
 // A module with a keyboard pitch is also an instrument: after the pins' ports come a MIDI
 // input and the keyboard's controls (instrument_ports.h). An effect whose output holds only
-// its echoes gets a dry level last (insert_ports.h). What hosts show of the ports (units,
-// groups, switches) is added by port_hints.h.
+// its echoes gets a dry level (insert_ports.h); last come the outputs showing the delay times
+// the module takes (reach_ports.h). What hosts show of the ports (units, groups, switches) is
+// added by port_hints.h.
 #ifndef LV2_PORT_LAYOUT_H
 #define LV2_PORT_LAYOUT_H
 
@@ -39,7 +42,7 @@
 
 namespace bridge {
 
-enum class PortType { AudioIn, AudioOut, Control, MidiIn };
+enum class PortType { AudioIn, AudioOut, Control, ControlOut, MidiIn };
 
 // The unit a control shows: the pin's, or the keyboard's semitones.
 enum class Unit { None, Volt, Hertz, Second, TensOfPercent, Ratio, Semitone };
@@ -66,6 +69,7 @@ struct Port {
     bool notOnGUI = false;  // makes sense only wired
     Unit unit = Unit::None;
     int group = -1;         // index into Layout::groups
+    std::string comment;    // what hosts show as the port's help, or ""
 };
 
 struct Group {
@@ -104,6 +108,11 @@ struct Route {
     // Its status change allocates or frees memory (big_delay's Active), so a host's worker
     // thread carries it out, not run().
     bool throughWorker = false;
+    // A delay time's reach (host/delay_reach.h), the route of the list choosing its unit and
+    // the output port showing the value the module takes (reach_ports.h); -1 for none.
+    std::optional<host::DelayReachDeclaration> delayReach;
+    int unitRoute = -1;
+    int usedPort = -1;
 };
 
 struct Layout {

@@ -89,6 +89,8 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
         add("hostile: " + hv.name + " on every audio input", [&lib, hv, seed] { return checkHostile(lib, hv, seed); }, t);
     add("hostile: values just outside each range", [&] { return checkJustOutside(lib, seed); }, t);
     add("hostile: list values outside the list", [&] { return checkListOutside(lib); }, t);
+    add("reach: a delay time just past what the module reaches, in every unit, wraps as its memory says",
+        [&] { return checkDelayReach(lib); }, t);
     add("status: output unchanged from status 1 until status 2",
         [&] { return checkAutomation(lib, seed + 1, 0.0, 0.7, 16, "status"); }, t);
     add("status: sleep requested only while every output is static",

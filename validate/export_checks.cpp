@@ -1,5 +1,6 @@
 #include "validate/export_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/sample_rate.h"
 #include "host/pin_roles.h"
 #include "host/pin_text.h"
 #include "validate/module_rules.h"
@@ -118,6 +120,34 @@ std::string checkMakeModule(const LibraryPtr& lib) {
     return "";
 }
 
+namespace {
+
+// A delay time's reach (frame::DelayReach) that hosts can hold a value to: on an audio
+// setting, its unit chosen by a list input with a unit for each entry, each unit's scale
+// above 0 at every rate our hosts serve, and a memory that grows with the rate.
+std::string reachFault(const host::PinInfo& p, const std::vector<host::PinInfo>& pins) {
+    const host::DelayReachDeclaration& d = *p.delayReach;
+    if (!p.isAudio() || p.role != frame::PinRole::Setting) return "declares a reach but is no audio setting";
+    if (d.unitList < 0 || d.unitList >= static_cast<int>(pins.size()) || !pins[static_cast<size_t>(d.unitList)].isList() ||
+        !pins[static_cast<size_t>(d.unitList)].isInput())
+        return "declares a reach whose unit list (pin " + std::to_string(d.unitList) + ") is no list input";
+    for (const host::ListEntry& e : pins[static_cast<size_t>(d.unitList)].entries) {
+        const auto unit = std::find_if(d.units.begin(), d.units.end(),
+                                       [&](const frame::TimeUnit& u) { return u.listValue == e.value; });
+        if (unit == d.units.end()) return "declares no unit for the entry '" + e.text + "' of its unit list";
+        for (float rate : {static_cast<float>(host::kLowestSampleRate), static_cast<float>(host::kHighestSampleRate)})
+            if (!(frame::samplesPerValue(*unit, rate) > 0.0f) || !std::isfinite(frame::samplesPerValue(*unit, rate)))
+                return "declares a unit for '" + e.text + "' of no positive scale at " + std::to_string(static_cast<int>(rate)) + " Hz";
+    }
+    if (d.memory.empty()) return "declares a reach without a memory";
+    for (size_t k = 0; k < d.memory.size(); ++k)
+        if (d.memory[k].samples == 0 || (k > 0 && !(d.memory[k].aboveHz > d.memory[k - 1].aboveHz)))
+            return "declares a memory whose steps are empty or out of order";
+    return "";
+}
+
+}  // namespace
+
 std::string checkTraits(const LibraryPtr& lib) {
     const host::ModuleTraits traits = moduleTraits(lib);
     if (!traits.declared) return "the module declares no traits";
@@ -129,6 +159,8 @@ std::string checkTraits(const LibraryPtr& lib) {
         if (!fault.empty()) return "pin " + std::to_string(p.index) + " (" + p.name + ") " + fault;
         if (p.has(frame::kAllocatingStatus) && !p.isList())
             return "pin " + std::to_string(p.index) + " (" + p.name + ") allocates at a status change but is no list";
+        if (p.delayReach)
+            if (const std::string f = reachFault(p, pins); !f.empty()) return "pin " + std::to_string(p.index) + " (" + p.name + ") " + f;
         // What the guide, the LV2 ports' comments and `modhost info` show a musician.
         if (p.description.find_first_not_of(" \t\n") == std::string::npos)
             return "pin " + std::to_string(p.index) + " (" + p.name + ") has no description";

@@ -48,6 +48,12 @@ std::vector<Hostile> hostileValues();
 std::string checkHostile(const LibraryPtr& lib, const Hostile& hv, uint64_t seed);
 std::string checkJustOutside(const LibraryPtr& lib, uint64_t seed);
 std::string checkListOutside(const LibraryPtr& lib);
+// A delay time just past what the module reaches (host/delay_reach.h), in every unit its
+// list chooses, at rates below and on both sides of a memory step, with the other lists at
+// their defaults and each of their entries: the module neither fails nor gives a non-finite
+// sample, and it wraps as it declares (each value sounds as the one a whole number of memory
+// spans nearer, within the reach).
+std::string checkDelayReach(const LibraryPtr& lib);
 
 // A render as lines of text: every event, and a hash of every 256 samples of each output.
 std::string fingerprintOf(const RenderResult& result);

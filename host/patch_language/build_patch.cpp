@@ -4,6 +4,7 @@
 
 #include "host/error.h"
 #include "host/patch_language/did_you_mean.h"
+#include "host/patch_language/fixed_values.h"
 #include "host/sample_rate.h"
 
 namespace patchlang {
@@ -114,6 +115,7 @@ BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& 
     }
     for (const ModuleDescription& m : description.modules) {
         host::Instance& instance = patch.module(m.name);
+        std::map<int, GivenPlan> given;  // for options.warn
         for (const auto& [pin, setting] : settingsOf(instance, m)) {
             const std::string& pinName = setting.name;
             const std::string& value = setting.value;
@@ -127,11 +129,15 @@ BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& 
                 continue;
             }
             try {
-                instance.setInput(pin, parsePinValue(info, value, clock));
+                host::InputPlan plan = parsePinValue(info, value, clock);
+                if (options.warn) given[pin] = givenPlanOf(plan);
+                instance.setInput(pin, std::move(plan));
             } catch (const host::Error& e) {
                 throw host::Error("module '" + m.name + "', " + e.what());
             }
         }
+        if (options.warn)
+            for (const std::string& line : fixedValueWarnings(instance, given, samples)) options.warn(line);
         for (const std::string& t : m.resume) instance.scheduleResume(secondsToClock(t, rate), 0);
     }
     patch.setNoSleep(options.noSleep || description.noSleep);

@@ -27,6 +27,9 @@ struct RenderOptions {
     std::string events;
     bool noSleep = false;
     std::string librarySearchPath;  // ';'-separated folders holding the deliverables
+    // Told, one line each, of the fixed values given that a module does not take as they are
+    // (fixed_values.h); none when empty. The patch is built with them all the same.
+    std::function<void(const std::string& line)> warn;
 };
 
 // A patch ready to render: its host, the patch with every pin set, the outputs to keep, the

@@ -34,16 +34,20 @@ bool insideBlock(const float* address, const float* block, int32_t blockSize) {
 
 int32_t clock32(int64_t clock) { return static_cast<int32_t>(static_cast<uint32_t>(clock)); }
 
-// A pin-set value of `size` bytes as a signed integer; false for a size no pin of ours takes.
-bool integerValue(const MpEvent& e, int64_t& value) {
+// A pin-set value as a signed integer, when it has the size its pin's type gives it (an enum's
+// 4 bytes, an int64's 8); false for any other size, which no host sends: a link given 4 bytes
+// would point the module at no table directory.
+bool integerValue(const MpEvent& e, int32_t size, int64_t& value) {
+    if (e.parm2 != size) return false;
     const char* data = e.extraData != nullptr ? e.extraData : reinterpret_cast<const char*>(&e.parm3);
-    switch (e.parm2) {
-    case 1: { int8_t v; std::memcpy(&v, data, 1); value = v; return true; }
-    case 2: { int16_t v; std::memcpy(&v, data, 2); value = v; return true; }
-    case 4: { int32_t v; std::memcpy(&v, data, 4); value = v; return true; }
-    case 8: { int64_t v; std::memcpy(&v, data, 8); value = v; return true; }
-    default: return false;
+    if (size == 8) {
+        std::memcpy(&value, data, 8);
+    } else {
+        int32_t v;
+        std::memcpy(&v, data, 4);
+        value = v;
     }
+    return true;
 }
 
 }  // namespace
@@ -336,7 +340,7 @@ void Processor::renderStretch(int32_t from, int32_t to) {
 // An event from the host, as the input-status change the version-2 host delivers: a value
 // written into the pin's member first, then the pin's status (1, a new static value; 2,
 // streaming). Events for pins that do not exist, of a kind the pin cannot take or of a size
-// no pin of ours has are ignored.
+// other than the pin's type has are ignored.
 void Processor::apply(const MpEvent& e) {
     if (e.parm1 < 0 || e.parm1 >= pinCount_) return;
     Pin& pin = pins_[static_cast<size_t>(e.parm1)];
@@ -349,7 +353,8 @@ void Processor::apply(const MpEvent& e) {
         return;
     case kEventPinSet: {
         int64_t value = 0;
-        if (pin.isAudio() || !integerValue(e, value)) return;
+        const int32_t size = pin.datatype == SE_DT_LINK ? 8 : 4;  // int64, or enum
+        if (pin.isAudio() || !integerValue(e, size, value)) return;
         if (pin.datatype == SE_DT_LIST) {
             // The list member is 16 bits: a value from outside them is held at their ends.
             if (pin.member != nullptr)

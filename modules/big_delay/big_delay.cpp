@@ -118,8 +118,8 @@ void Module::selectTimeScale() {
     switch (timeMode) {
     case 0: timeScale = scales.secondsScale; break;
     case 1: timeScale = scales.millisecondsScale; break;
-    case 2: timeScale = 10.0f; break;  // a sample value of 0.1 (panel 1) is one sample
-    default: break;                    // out of range: keep the previous scale
+    case 2: timeScale = scales.samplesScale; break;
+    default: break;  // out of range: keep the previous scale
     }
 }
 

@@ -6,6 +6,8 @@
 #include "frame/module_traits.h"
 #include "frame/pin_declaration.h"
 #include "modules/big_delay/big_delay.h"
+#include "modules/big_delay/memory_size.h"
+#include "modules/big_delay/rate_scales.h"
 
 namespace big_delay {
 
@@ -47,13 +49,18 @@ const char* const kFlushedTails[] = {
     "Active=1;Time Mode=2;Mode=1;Delay_Time=0.1;Fbk +/-10=0.99;Damping 0-10=0",
     nullptr};
 
+// Delay_Time's reach: the Time Mode's units into the memory of the rate (rate_scales.h,
+// memory_size.h), the tables the module itself computes with.
+const frame::DelayReach kDelayReach{kTimeMode, rate::kTimeUnits, rate::kTimeUnitCount, kMemorySteps,
+                                    kMemoryStepCount};
+
 // What hosts and checks make of the pins (frame/module_traits.h).
 bool Module::getPinTraits(int32_t index, frame::PinTraits* t) {
     using namespace frame;
     switch (index) {
     case kAudioIn: *t = mainInput(); return true;
     // Its unit is the Time Mode's.
-    case kDelayTime: *t = setting(PinUnit::None, kTimeInEveryMode); return true;
+    case kDelayTime: *t = frame::delayTime(&kDelayReach, kTimeInEveryMode); return true;
     // 10 is the whole signal fed back, or fully damped.
     case kFeedback: *t = setting(PinUnit::TensOfPercent); return true;
     case kDamping: *t = setting(PinUnit::TensOfPercent); return true;

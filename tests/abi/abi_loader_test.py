@@ -71,19 +71,19 @@ CASES = [
 # passes; else a text its fault lines hold.
 FIXTURES = {
     "sound": None,
-    "overrun": "outside its stretch",         # one sample past every stretch
+    "overrun": "outside the call's samples",  # one sample past every stretch
     "pin_gap": "pin properties of pin 4 (of 3) returned 1",  # a pin after the table's end
 }
 
 
-def check_fixtures(loader, paths, work, env):
-    """-> faults: a fixture passed or failed other than FIXTURES says."""
+def check_fixtures(loader, paths, work, env, fixtures=FIXTURES, program="abi_loader.exe"):
+    """-> faults: a fixture passed or failed other than `fixtures` says."""
     status, text = run(["wine", loader, "check"] + paths, work, env)
     faults = []
     for path in paths:
         name = os.path.splitext(os.path.basename(path))[0]
         lines = [line for line in text.splitlines() if line.startswith(f"FAIL {path}: ")]
-        expected = FIXTURES[name]
+        expected = fixtures[name]
         if expected is None and lines:
             faults.append(f"the sound fixture fails the check: {lines[0]}")
         elif expected is not None and not any(expected in line for line in lines):
@@ -92,7 +92,7 @@ def check_fixtures(loader, paths, work, env):
         else:
             print(f"fixture {name}: " + (lines[0] if lines else "passes"))
     if status not in (0, 1):
-        faults.append(f"abi_loader.exe check on the fixtures exited with status {status}: {text}")
+        faults.append(f"{program} check on the fixtures exited with status {status}: {text}")
     return faults
 
 
@@ -125,8 +125,9 @@ def run(command, cwd, env):
     return r.returncode, (r.stdout + r.stderr).decode(errors="replace").replace("\r\n", "\n").strip()
 
 
-def compare(name, loader_base, modhost_base, outputs):
-    """-> faults: every sample identical to the bit, and the event logs line for line."""
+def compare(name, loader_base, modhost_base, outputs, other="modhost.exe"):
+    """-> faults: every sample identical to the bit, and the event logs line for line (`other`
+    names the modhost the loader is compared with)."""
     faults = []
     words = []
     for base in (loader_base, modhost_base):
@@ -134,27 +135,78 @@ def compare(name, loader_base, modhost_base, outputs):
             words.append(array.array("I", f.read()))  # the bits of each float (little-endian host)
     a, b = words
     if len(a) != len(b):
-        faults.append(f"{name}: {len(a)} samples from the loader, {len(b)} from modhost.exe")
+        faults.append(f"{name}: {len(a)} samples from the loader, {len(b)} from {other}")
     n = min(len(a), len(b))
     differ = [i for i in range(n) if a[i] != b[i]]
     if differ:
         i = differ[0]
         x, y = (struct.unpack("<f", struct.pack("<I", w[i]))[0] for w in words)
         faults.append(f"{name}: {len(differ)} samples differ, the first at frame {i // outputs}, output "
-                      f"{i % outputs}: {x!r} (loader) and {y!r} (modhost.exe)")
+                      f"{i % outputs}: {x!r} (loader) and {y!r} ({other})")
     events = []
     for base in (loader_base, modhost_base):
         with open(base + ".jsonl", "rb") as f:
             events.append(f.read().replace(b"\r\n", b"\n").decode().splitlines())
     for k, (x, y) in enumerate(zip(*events), start=1):
         if x != y:
-            faults.append(f"{name}: event line {k} differs:\n  loader:      {x}\n  modhost.exe: {y}")
+            faults.append(f"{name}: event line {k} differs:\n  loader: {x}\n  {other}: {y}")
             break
     else:
         if len(events[0]) != len(events[1]):
-            faults.append(f"{name}: {len(events[0])} event lines from the loader, {len(events[1])} from modhost.exe")
+            faults.append(f"{name}: {len(events[0])} event lines from the loader, {len(events[1])} from {other}")
     print(f"{name}: {n} samples, {len(differ)} differ; {len(events[0])} events")
     return faults
+
+
+def check_and_render(loader, program, libraries, fixtures, expected, cases, modhost, other, work, env):
+    """The loader's self-test, its check of the fixtures (each as `expected` says) and of every
+    library (`libraries`: deliverable -> path), then each case rendered by the loader and by
+    `modhost` (a command that takes `render NAME.json --out ... --events ...`, called `other`),
+    the two compared. Paths are relative to `work`, where everything runs. -> faults."""
+    faults = check_fixtures(loader, fixtures, work, env, expected, program)
+    for command in (["selftest"], ["check"] + list(libraries.values())):
+        status, text = run(["wine", loader] + command, work, env)
+        print(text)
+        if status != 0:
+            faults.append(f"{program} {command[0]} exited with status {status}")
+    for case in cases:
+        name = case["name"]
+        with open(os.path.join(work, name + ".json"), "w") as f:
+            json.dump(patch_of(case), f, indent=1)
+        status, text = run(["wine", loader, "render"] + loader_arguments(case, libraries) +
+                           ["--out", name + ".loader.f32", "--events", name + ".loader.jsonl"], work, env)
+        if status != 0:
+            faults.append(f"{name}: {program} render exited with status {status}: {text}")
+        status_m, text_m = run(modhost + ["render", name + ".json", "--out", name + ".modhost.f32",
+                                          "--events", name + ".modhost.jsonl"], work, env)
+        if status_m != 0:
+            faults.append(f"{name}: {other} render exited with status {status_m}: {text_m}")
+        if status == 0 and status_m == 0:
+            # The loader's one line: "outputs N", the channels of its .f32 file.
+            outputs = int(text.split()[-1])
+            faults.extend(compare(name, os.path.join(work, name + ".loader"),
+                                  os.path.join(work, name + ".modhost"), outputs, other))
+    return faults
+
+
+def loader_test(a, cases, fixtures, program, kind, arch, modhost, other):
+    """The whole test from parsed arguments (`a.loader`, `a.libraries`, `a.fixtures`,
+    `a.work_dir`): a fresh work folder, one fresh Wine prefix of `arch`, every library (of
+    `kind`, its extension) rendered by some case, then check_and_render; `modhost` makes the
+    other side's command from a function that makes a path relative to the work folder.
+    -> the exit status."""
+    shutil.rmtree(a.work_dir, ignore_errors=True)
+    os.makedirs(a.work_dir)
+    work = os.path.abspath(a.work_dir)
+    # Relative paths: a Unix absolute path given to a Windows program is read on its current drive.
+    rel = lambda path: os.path.relpath(os.path.abspath(path), work)  # noqa: E731
+    libraries = {os.path.splitext(os.path.basename(p))[0]: rel(p) for p in a.libraries.split(",") if p}
+    faults = [f"{d}.{kind} is rendered by no case" for d in libraries
+              if not any(lib == d for case in cases for _, lib, _ in case["modules"])]
+    with tempfile.TemporaryDirectory(prefix="zr-abi-") as root, Wine(root, arch) as wine:
+        faults.extend(check_and_render(rel(a.loader), program, libraries, [rel(p) for p in a.fixtures.split(",") if p],
+                                       fixtures, cases, modhost(rel), other, work, wine.env))
+    return verdict(faults, f"{len(libraries)} libraries checked, {len(cases)} renders compared")
 
 
 def main():
@@ -165,43 +217,8 @@ def main():
     ap.add_argument("--fixtures", required=True, help="comma-separated fixture DLL paths")
     ap.add_argument("--work-dir", required=True)
     a = ap.parse_args()
-
-    shutil.rmtree(a.work_dir, ignore_errors=True)
-    os.makedirs(a.work_dir)
-    work = os.path.abspath(a.work_dir)
-    # Relative paths: a Unix absolute path given to a Windows program is read on its current drive.
-    rel = lambda path: os.path.relpath(os.path.abspath(path), work)  # noqa: E731
-    loader, modhost = rel(a.loader), rel(a.win_modhost)
-    libraries = [p for p in a.libraries.split(",") if p]
-    dll = {os.path.splitext(os.path.basename(p))[0]: rel(p) for p in libraries}
-
-    faults = [f"{d}.dll is rendered by no case" for d in dll
-              if not any(lib == d for case in CASES for _, lib, _ in case["modules"])]
-    with tempfile.TemporaryDirectory(prefix="zr-abi-") as root, Wine(root) as wine:
-        faults.extend(check_fixtures(loader, [rel(p) for p in a.fixtures.split(",") if p], work, wine.env))
-        for command in (["selftest"], ["check"] + list(dll.values())):
-            status, text = run(["wine", loader] + command, work, wine.env)
-            print(text)
-            if status != 0:
-                faults.append(f"abi_loader.exe {command[0]} exited with status {status}")
-        for case in CASES:
-            name = case["name"]
-            with open(os.path.join(work, name + ".json"), "w") as f:
-                json.dump(patch_of(case), f, indent=1)
-            status, text = run(["wine", loader, "render"] + loader_arguments(case, dll) +
-                               ["--out", name + ".loader.f32", "--events", name + ".loader.jsonl"], work, wine.env)
-            if status != 0:
-                faults.append(f"{name}: abi_loader.exe render exited with status {status}: {text}")
-            status_m, text_m = run(["wine", modhost, "render", name + ".json", "--out", name + ".modhost.f32",
-                                    "--events", name + ".modhost.jsonl"], work, wine.env)
-            if status_m != 0:
-                faults.append(f"{name}: modhost.exe render exited with status {status_m}: {text_m}")
-            if status == 0 and status_m == 0:
-                # The loader's one line: "outputs N", the channels of its .f32 file.
-                outputs = int(text.split()[-1])
-                faults.extend(compare(name, os.path.join(work, name + ".loader"),
-                                      os.path.join(work, name + ".modhost"), outputs))
-    return verdict(faults, f"{len(dll)} DLLs checked, {len(CASES)} renders compared")
+    return loader_test(a, CASES, FIXTURES, "abi_loader.exe", "dll", "win32",
+                       lambda rel: ["wine", rel(a.win_modhost)], "modhost.exe")
 
 
 if __name__ == "__main__":

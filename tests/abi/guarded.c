@@ -88,3 +88,20 @@ int guarded_check_all(const char* call) {
     }
     return held;
 }
+
+static int faultsOfWrite(int offsetWords) {
+    float* b = guarded_alloc(4 * sizeof(float), "a planted buffer");
+    report_silence(1);
+    b[offsetWords] = 1.0f;
+    guarded_check_all("a planted write");
+    const int n = report_silenced();
+    report_silence(0);
+    guarded_free(b);
+    return n;
+}
+
+void guarded_selftest(void) {
+    if (faultsOfWrite(-1) == 0) report_fault("a write before a guarded buffer is not reported");
+    if (faultsOfWrite(4) == 0) report_fault("a write past a guarded buffer is not reported");
+    if (faultsOfWrite(3) != 0) report_fault("a write inside a guarded buffer is reported");
+}

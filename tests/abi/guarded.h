@@ -14,5 +14,8 @@ bool guarded_all_zero(const void* p, size_t bytes);
 /* A fault for every guard zone written since the last check, naming the call `after`; the
  * zone is then restored, so that one stray write is reported once. -> whether all held. */
 int guarded_check_all(const char* after);
+/* The check against planted writes (before, past and inside a buffer): a fault for each it
+ * gets wrong. */
+void guarded_selftest(void);
 
 #endif

@@ -162,3 +162,12 @@ float inputs_sample(const Segment* s, int64_t clock) {
     const double u = exactDouble(r >> 11) * 0x1p-53; /* [0, 1) */
     return (float)(s->amplitude * (2.0 * u - 1.0));
 }
+
+void inputs_fill(const Segment* plan, int segments, int64_t start, int32_t count, float* buffer) {
+    const int64_t end = start + count;
+    for (int j = 0; j < segments; ++j) {
+        const int64_t from = plan[j].start > start ? plan[j].start : start;
+        const int64_t to = j + 1 < segments && plan[j + 1].start < end ? plan[j + 1].start : end;
+        for (int64_t c = from; c < to; ++c) buffer[c - start] = inputs_sample(&plan[j], c);
+    }
+}

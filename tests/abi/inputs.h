@@ -31,5 +31,8 @@ int inputs_parse(const char* text, const char* listText, float rate, float defau
                  char* error, int errorSize);
 /* The segment's sample at a clock. */
 float inputs_sample(const Segment* s, int64_t clock);
+/* The samples of clocks [start, start + count) of a plan (segments in clock order, each
+ * lasting until the next) into `buffer`. */
+void inputs_fill(const Segment* plan, int segments, int64_t start, int32_t count, float* buffer);
 
 #endif

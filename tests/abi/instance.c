@@ -4,8 +4,10 @@
 #include <string.h>
 
 #include "abi_call.h"
+#include "event_log.h"
 #include "guarded.h"
 #include "report.h"
+#include "watched.h"
 
 typedef struct SharedBlock {
     struct SharedBlock* next;
@@ -34,27 +36,9 @@ void host_init(Host* host, float rate, int32_t block, FILE* log) {
 
 /* ---- the event log, line for line as modhost writes it ---- */
 
-static void logText(FILE* f, const char* s) {
-    fputc('"', f);
-    for (; *s != '\0'; ++s) {
-        if (*s == '"' || *s == '\\') fputc('\\', f);
-        fputc(*s, f);
-    }
-    fputc('"', f);
-}
-
 static void logEvent(const Instance* instance, int64_t t, const char* kind, const Pin* pin, int status) {
-    FILE* f = instance->host->log;
-    if (f == NULL) return;
-    fprintf(f, "{\"t\":%lld,\"module\":", (long long)t);
-    logText(f, instance->name);
-    fprintf(f, ",\"event\":\"%s\"", kind);
-    if (pin != NULL) {
-        fputs(",\"pin\":", f);
-        logText(f, pinName(pin));
-        fprintf(f, ",\"status\":%d", status);
-    }
-    fputs("}\n", f);
+    if (instance->host->log != NULL)
+        event_log_line(instance->host->log, t, instance->name, kind, pin != NULL ? pinName(pin) : NULL, status);
 }
 
 /* ---- watched calls ---- */
@@ -66,40 +50,10 @@ static uint32_t memberValue(const Pin* p) {
     return *(const uint32_t*)p->declared.member;
 }
 
-static void snapshotBuffers(Host* host) {
-    for (int i = 0; i < host->count; ++i)
-        for (int k = 0; k < host->instances[i]->pinCount; ++k) {
-            Pin* p = &host->instances[i]->pins[k];
-            if (p->buffer != NULL) memcpy(p->before, p->buffer, (size_t)host->block * sizeof(float));
-        }
-}
-
-/* Every buffer as before the call, but the stretch [offset, offset + count) of the caller's
- * own outputs. */
-static void compareBuffers(Host* host, const char* what, const Instance* caller, int32_t offset, int32_t count) {
-    for (int i = 0; i < host->count; ++i) {
-        const Instance* owner = host->instances[i];
-        for (int k = 0; k < owner->pinCount; ++k) {
-            const Pin* p = &owner->pins[k];
-            if (p->buffer == NULL) continue;
-            /* A parameter pin's buffer is the module's own scratch space, as an output is. */
-            const bool own = owner == caller && p->declared.direction != DIR_IN;
-            for (int32_t s = 0; s < host->block; ++s) {
-                if (own && s >= offset && s < offset + count) continue;
-                if (memcmp(&p->buffer[s], &p->before[s], sizeof(float)) == 0) continue;
-                report_fault("%s wrote sample %d of the buffer of %s:%s%s", what, (int)s, owner->name, pinName(p),
-                             own ? ", outside its stretch" : "");
-                break;
-            }
-        }
-    }
-}
-
 static uint32_t watchedCall(Instance* instance, const char* what, CodeAddress routine, int count,
                             const uint32_t* args, bool mustIgnore, int32_t offset, int32_t frames,
                             bool closes) {
-    Host* host = instance->host;
-    snapshotBuffers(host);
+    watched_snapshot();
     uint32_t* members = NULL;
     if (mustIgnore) {
         members = malloc((size_t)(instance->pinCount + 1) * sizeof *members);
@@ -108,7 +62,7 @@ static uint32_t watchedCall(Instance* instance, const char* what, CodeAddress ro
     const int requests = instance->requests;
     const uint32_t result = abi_call(what, routine, count, args);
     guarded_check_all(what);
-    compareBuffers(host, what, frames > 0 ? instance : NULL, offset, frames);
+    watched_compare(what, frames > 0 ? instance : NULL, offset, frames);
     if (!closes) {
         /* Only offset 24 may change, and only with request 22. */
         AudioRecord now = *instance->record;
@@ -181,7 +135,7 @@ static void queue(Instance* instance, Pending p) {
         report_fault("%s: more than %d events waiting", instance->name, MAX_PENDING);
         return;
     }
-    p.seq = ++instance->seq;
+    p.key.seq = ++instance->seq;
     instance->pending[instance->pendingCount++] = p;
 }
 
@@ -201,7 +155,7 @@ static int32_t answer(Instance* self, int32_t request, int32_t index, int32_t va
         const bool link = isLink(pin) && pin->usable;
         const int32_t carried = link ? *(const int32_t*)pin->declared.member : 0;
         for (int d = 0; d < pin->downstreamCount; ++d)
-            queue(pin->downstream[d].instance, (Pending){t, 1, 0, pin->downstream[d].pin, value, 0.0f, false, link, carried});
+            queue(pin->downstream[d].instance, (Pending){{t, 1, 0}, pin->downstream[d].pin, value, 0.0f, false, link, carried});
         return 0;
     }
     case REQ_PIN_CONNECTED:
@@ -321,7 +275,8 @@ bool instance_prepare(Instance* instance) {
         if (isAudio(p)) {
             snprintf(label, sizeof label, "the buffer of %s:%s", instance->name, pinName(p));
             p->buffer = guarded_alloc((size_t)host->block * sizeof(float), label);
-            p->before = malloc((size_t)host->block * sizeof(float));
+            /* A parameter's buffer is the module's own scratch space, as an output is. */
+            watched_add(p->buffer, host->block, instance, label, p->declared.direction != DIR_IN);
             *(float**)p->declared.member = p->buffer;
         }
         if (isInput(p) && !isLink(p)) {
@@ -389,7 +344,7 @@ static void queueInitialStatuses(Instance* instance, int64_t start) {
     for (int k = 0; k < instance->pinCount; ++k) {
         Pin* p = &instance->pins[k];
         if (!isInput(p) || !p->usable) continue;
-        Pending e = {start, 0, 0, k, STATUS_ONE_OFF, 0.0f, false, false, 0};
+        Pending e = {{start, 0, 0}, k, STATUS_ONE_OFF, 0.0f, false, false, 0};
         if (isLink(p) && !p->wired) e.writeLink = true;  /* value 0: nothing links it */
         if (!p->wired && !isLink(p)) {
             if (p->segments == 0 || p->plan[0].start > start) continue;
@@ -409,41 +364,17 @@ static void fillOwnInputs(Instance* instance, int64_t start, int32_t count) {
         if (!isInput(p) || !p->usable || p->wired) continue;
         for (; p->cursor < p->segments && p->plan[p->cursor].start < end; ++p->cursor) {
             const Segment* s = &p->plan[p->cursor];
-            queue(instance, (Pending){s->start > start ? s->start : start, 1, 0, k,
+            queue(instance, (Pending){{s->start > start ? s->start : start, 1, 0}, k,
                                       s->streaming ? STATUS_STREAMING : STATUS_ONE_OFF, s->value, isList(p), false, 0});
         }
-        if (p->buffer == NULL) continue;
-        for (int j = 0; j < p->segments; ++j) {
-            const int64_t from = p->plan[j].start > start ? p->plan[j].start : start;
-            const int64_t to = j + 1 < p->segments && p->plan[j + 1].start < end ? p->plan[j + 1].start : end;
-            for (int64_t c = from; c < to; ++c) p->buffer[c - start] = inputs_sample(&p->plan[j], c);
-        }
+        if (p->buffer != NULL) inputs_fill(p->plan, p->segments, start, count, p->buffer);
     }
-}
-
-static int byDelivery(const void* a, const void* b) {
-    const Pending* x = a;
-    const Pending* y = b;
-    if (x->clock != y->clock) return x->clock < y->clock ? -1 : 1;
-    if (x->priority != y->priority) return x->priority < y->priority ? -1 : 1;
-    return x->seq < y->seq ? -1 : x->seq > y->seq;
 }
 
 /* The events due before `end` in delivery order; a late one goes out at `start`. */
 static void takeDue(Instance* instance, int64_t start, int64_t end) {
-    int kept = 0;
-    instance->dueCount = 0;
-    for (int k = 0; k < instance->pendingCount; ++k) {
-        Pending p = instance->pending[k];
-        if (p.clock >= end) {
-            instance->pending[kept++] = p;
-            continue;
-        }
-        if (p.clock < start) p.clock = start;
-        instance->due[instance->dueCount++] = p;
-    }
-    instance->pendingCount = kept;
-    qsort(instance->due, (size_t)instance->dueCount, sizeof(Pending), byDelivery);
+    pending_take_due(instance->pending, &instance->pendingCount, instance->due, &instance->dueCount, sizeof(Pending),
+                     start, end);
 }
 
 static void deliver(Instance* instance, const Pending* p) {
@@ -489,8 +420,8 @@ static void renderBlock(Instance* instance, int64_t start, int32_t count, bool i
     int32_t pos = 0;
     for (int k = 0; k < instance->dueCount; ++k) {
         const Pending* p = &instance->due[k];
-        stretch(instance, start, &pos, (int32_t)(p->clock - start));
-        instance->clock = p->clock;
+        stretch(instance, start, &pos, (int32_t)(p->key.clock - start));
+        instance->clock = p->key.clock;
         deliver(instance, p);
     }
     stretch(instance, start, &pos, count);
@@ -560,8 +491,8 @@ void host_end(Host* host) {
     for (int i = 0; i < host->count; ++i) {
         Instance* instance = host->instances[i];
         for (int k = 0; k < instance->pinCount; ++k) {
+            watched_remove(instance->pins[k].buffer);
             guarded_free(instance->pins[k].buffer);
-            free(instance->pins[k].before);
         }
         free(instance->pins);
         guarded_free(instance->pinRecord);

@@ -17,6 +17,7 @@
 #include "abi_records.h"
 #include "inputs.h"
 #include "library.h"
+#include "pending.h"
 
 enum { MAX_INSTANCES = 8, MAX_DOWNSTREAM = 8, MAX_PENDING = 1024, MAX_PINS = 4096 };
 
@@ -25,8 +26,7 @@ struct Instance;
 typedef struct {
     PinProperties declared;
     bool usable;     /* a known direction and type, and a member to write */
-    float* buffer;   /* audio pins: one block, guarded */
-    float* before;   /* the buffer's content before the call being watched */
+    float* buffer;   /* audio pins: one block, guarded and watched */
     Segment plan[MAX_SEGMENTS];
     int segments;
     int cursor;      /* next segment whose status is yet to go out */
@@ -46,9 +46,7 @@ static inline bool pin_is_audio_output(const Pin* p) {
 }
 
 typedef struct {
-    int64_t clock;
-    int priority; /* 0: an initial status, delivered first at its clock */
-    uint64_t seq;
+    DeliveryKey key; /* priority 0: an initial status, delivered first at its clock */
     int pin;
     int status;
     float listValue;

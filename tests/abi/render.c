@@ -15,52 +15,12 @@
 
 #include "instance.h"
 #include "library.h"
+#include "render_arguments.h"
 #include "report.h"
-
-typedef struct {
-    const char* modules[MAX_INSTANCES];
-    int moduleCount;
-    const char* wires[16][2];
-    int wireCount;
-    const char* pins[256];
-    int pinCount;
-    float rate;
-    int32_t block;
-    long long samples;
-    const char* out;
-    const char* events;
-    bool ignoredCalls;
-} Arguments;
 
 static int usage(const char* why) {
     fprintf(stderr, "abi_loader render: %s\n", why);
     return 2;
-}
-
-static bool parseArguments(int argc, char** argv, Arguments* a) {
-    memset(a, 0, sizeof *a);
-    a->rate = 48000.0f;
-    a->block = 64;
-    a->samples = -1;
-    a->ignoredCalls = true;
-    for (int k = 0; k < argc; ++k) {
-        const char* o = argv[k];
-        const bool more = k + 1 < argc;
-        if (strcmp(o, "--no-ignored-calls") == 0) a->ignoredCalls = false;
-        else if (strcmp(o, "--module") == 0 && more && a->moduleCount < MAX_INSTANCES) a->modules[a->moduleCount++] = argv[++k];
-        else if (strcmp(o, "--wire") == 0 && k + 2 < argc && a->wireCount < 16) {
-            a->wires[a->wireCount][0] = argv[++k];
-            a->wires[a->wireCount++][1] = argv[++k];
-        } else if (strcmp(o, "--pin") == 0 && more && a->pinCount < 256) a->pins[a->pinCount++] = argv[++k];
-        else if (strcmp(o, "--rate") == 0 && more) a->rate = strtof(argv[++k], NULL);
-        else if (strcmp(o, "--block") == 0 && more) a->block = atoi(argv[++k]);
-        else if (strcmp(o, "--samples") == 0 && more) a->samples = atoll(argv[++k]);
-        else if (strcmp(o, "--out") == 0 && more) a->out = argv[++k];
-        else if (strcmp(o, "--events") == 0 && more) a->events = argv[++k];
-        else return false;
-    }
-    return a->moduleCount > 0 && a->out != NULL && a->samples >= 0 && a->block >= 1 && a->block <= 8192 &&
-           a->rate >= 1.0f && a->rate <= 768000.0f;
 }
 
 static Instance* findModule(Host* host, const char* name, size_t length) {
@@ -109,7 +69,7 @@ static bool setPin(Host* host, const char* assignment) {
 
 /* Builds the patch in modhost's order: every module made and prepared, then the wires,
  * then the pin values. */
-static bool build(Host* host, const Arguments* a, Library* libraries) {
+static bool build(Host* host, const RenderArguments* a, Library* libraries) {
     for (int m = 0; m < a->moduleCount; ++m) {
         const char* eq = strchr(a->modules[m], '=');
         if (eq == NULL) return usage("--module takes NAME=LIBRARY") == 0;
@@ -147,20 +107,20 @@ static bool writeBlock(FILE* out, const Host* host, int32_t count) {
 }
 
 int render_command(int argc, char** argv) {
-    Arguments a;
-    if (!parseArguments(argc, argv, &a)) return usage("bad arguments (see the head of tests/abi/render.c)");
+    RenderArguments a;
+    if (!render_arguments_parse(argc, argv, "--no-ignored-calls", &a)) return usage("bad arguments (see the head of tests/abi/render.c)");
     FILE* out = fopen(a.out, "wb");
     FILE* events = a.events != NULL ? fopen(a.events, "wb") : NULL;
     if (out == NULL || (a.events != NULL && events == NULL)) return usage("cannot write the output files");
     Host host;
     host_init(&host, a.rate, a.block, events);
-    Library libraries[MAX_INSTANCES] = {{0}};
+    Library libraries[RENDER_MAX_MODULES] = {{0}};
     bool ok = build(&host, &a, libraries);
     report_library("render");
     if (ok) printf("outputs %d\n", host_outputs(&host));
     for (long long done = 0; ok && done < a.samples;) {
         const int32_t count = a.samples - done < a.block ? (int32_t)(a.samples - done) : a.block;
-        host_render_block(&host, count, a.ignoredCalls);
+        host_render_block(&host, count, a.ignored);
         ok = writeBlock(out, &host, count);
         done += count;
     }

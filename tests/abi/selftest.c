@@ -78,17 +78,6 @@ static int faultsOf(void (*f)(void)) {
     return n;
 }
 
-static int guardFaults(int offsetWords) {
-    float* b = guarded_alloc(4 * sizeof(float), "a planted buffer");
-    report_silence(1);
-    b[offsetWords] = 1.0f;
-    guarded_check_all("a planted write");
-    const int n = report_silenced();
-    report_silence(0);
-    guarded_free(b);
-    return n;
-}
-
 void selftest(void) {
     report_library("selftest");
     static const struct {
@@ -108,8 +97,6 @@ void selftest(void) {
     if (s.ecx != 0xC5C5C5C5u || s.edx != 0xFEEDFACEu) report_fault("ECX and EDX do not hold the garbage");
     if (s.control != ABI_HOST_CONTROL_WORD) report_fault("the routine ran with control word 0x%04X", s.control);
     if (s.first != 1 || s.second != 2 || r != 7) report_fault("arguments or result passed wrongly");
-    if (guardFaults(-1) == 0) report_fault("a write before a guarded buffer is not reported");
-    if (guardFaults(4) == 0) report_fault("a write past a guarded buffer is not reported");
-    if (guardFaults(3) != 0) report_fault("a write inside a guarded buffer is reported");
+    guarded_selftest();
     if (report_library_faults() == 0) printf("ok selftest: every planted fault reported\n");
 }

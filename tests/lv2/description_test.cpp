@@ -9,7 +9,7 @@
 
 #include "frame/module_traits.h"
 #include "host/error.h"
-#include "host/sample_rate.h"
+#include "host/delay_reach.h"
 #include "lv2/description.h"
 #include "lv2/port_layout.h"
 
@@ -24,6 +24,7 @@ host::PinInfo pin(int index, std::string name, int direction, int datatype, PinT
     p.unit = static_cast<PinUnit>(traits.unit);
     p.traitFlags = traits.flags;
     if (traits.group != nullptr) p.group = traits.group;
+    if (traits.delayReach != nullptr) p.delayReach = host::copyDeclaration(*traits.delayReach);
     p.index = index;
     p.name = std::move(name);
     p.direction = direction;
@@ -102,24 +103,41 @@ TEST(PortRule, APinWithoutAFittingRoleIsRefused) {
                  host::Error);
 }
 
-// A delay time counted in seconds, milliseconds or samples as a mode list says: one control
-// for the longest delay of every mode, 174 s at the bridge's top rate in samples, on a
-// logarithmic scale that the description starts above 0; 0 itself still counts. A time
-// declared without it keeps the pin's range.
-TEST(PortRule, ADelayTimeCountedInSamplesTooReachesTheLongestDelay) {
-    const host::PinInfo time =
-        pin(0, "Delay_Time", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::None, kTimeInEveryMode), "1.000", "174,0,174,0");
+// A delay time counted in seconds, milliseconds or samples as a mode list says, into a
+// memory by rate: one control for the longest delay the module reaches in any unit at any
+// rate (samples of the largest memory), on a logarithmic scale that the description starts
+// above 0 (0 itself still counts), an output showing the value the module takes, and the
+// rule in both ports' comments. A time declared without a reach keeps the pin's range.
+constexpr TimeUnit kUnits[] = {{0, 10.0, 0.0}, {1, 0.01, 0.0}, {2, 0.0, 10.0}};
+constexpr MemoryStep kMemory[] = {{0.0, 1u << 23}, {48000.0, 1u << 24}, {96000.0, 1u << 25}, {192000.0, 1u << 26}};
+constexpr DelayReach kReach{2, kUnits, 3, kMemory, 4};
+
+TEST(PortRule, ADelayTimeReachesTheLongestDelayTheModuleHolds) {
+    const host::PinInfo time = pin(0, "Delay_Time", SE_DIR_IN, SE_DT_FSAMPLE, delayTime(&kReach, kTimeInEveryMode),
+                                   "1.000", "174,0,174,0");
     const host::PinInfo plainTime = pin(0, "Delay_Time", SE_DIR_IN, SE_DT_FSAMPLE, setting(PinUnit::None), "1.000", "174,0,174,0");
     const host::PinInfo out = pin(1, "Dly_Out", SE_DIR_OUT, SE_DT_FSAMPLE, output());
     const host::PinInfo modes =
         pin(2, "Time Mode", SE_DIR_IN, SE_DT_LIST, listSetting(), "0", "Time(s),Time(ms),Samples");
-    const bridge::Port wide = bridge::layoutOf({time, out, modes}).ports[0];
-    EXPECT_EQ(wide.maximum, 174.0 * host::kHighestSampleRate);
-    EXPECT_EQ(wide.minimum, 0.0);
-    EXPECT_EQ(wide.logarithmicFrom, 0.001);
+    const bridge::Layout wide = bridge::layoutOf({time, out, modes});
+    const bridge::Port& control = wide.ports[0];
+    EXPECT_EQ(control.maximum, 67108860.0);  // the float below 2^26 - 1 samples, x 10
+    EXPECT_EQ(control.minimum, 0.0);
+    EXPECT_EQ(control.logarithmicFrom, 0.001);
+    const bridge::Route& route = wide.inputs[0];
+    ASSERT_EQ(route.unitRoute, 1);
+    EXPECT_EQ(wide.inputs[1].pin, 2);
+    ASSERT_GE(route.usedPort, 0);
+    const bridge::Port& used = wide.ports[static_cast<size_t>(route.usedPort)];
+    EXPECT_EQ(used.symbol, "delay_time_used");
+    EXPECT_EQ(used.type, bridge::PortType::ControlOut);
+    EXPECT_EQ(used.maximum, control.maximum);
+    EXPECT_EQ(route.usedPort, static_cast<int>(wide.ports.size()) - 1);  // last: no other port moves
     const bridge::Port plain = bridge::layoutOf({plainTime, out, modes}).ports[0];
     EXPECT_EQ(plain.maximum, 174.0);
     EXPECT_FALSE(plain.logarithmicFrom);
+    // A reach whose unit no list input chooses is refused.
+    EXPECT_THROW(bridge::layoutOf({time, out}), host::Error);
 
     bridge::PluginDescription d;
     d.deliverable = "delay";
@@ -130,7 +148,13 @@ TEST(PortRule, ADelayTimeCountedInSamplesTooReachesTheLongestDelay) {
     d.layout = bridge::layoutOf(d.pins);
     const std::string ttl = bridge::pluginTurtle(d);
     EXPECT_NE(ttl.find("lv2:portProperty pprops:logarithmic ;\n        lv2:default 1.0 ;\n        "
-                       "lv2:minimum 0.001 ;\n        lv2:maximum 66816000.0"),
+                       "lv2:minimum 0.001 ;\n        lv2:maximum 67108860.0"),
+              std::string::npos)
+        << ttl;
+    EXPECT_NE(ttl.find("a lv2:OutputPort , lv2:ControlPort ;\n        lv2:index 4 ;\n        lv2:symbol \"delay_time_used\""),
+              std::string::npos)
+        << ttl;
+    EXPECT_NE(ttl.find("at 48000 Hz: Time(s) 0 to 174.76263, Time(ms) 0 to 174762.64, Samples 0 to 8388607)"),
               std::string::npos)
         << ttl;
 }

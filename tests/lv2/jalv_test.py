@@ -7,7 +7,10 @@ sound where Active goes on, a new level where a level changes, the line drop fal
 drop-out, and big_delay, started with Active off, passing its dry signal alone and then, once
 jalv's worker thread has switched it on, the dry signal with its echo. A ninth client loads
 one of the bundle's presets (jalv 1.6's "preset URI" command: its -p prints control changes
-instead) and its "controls" command must print the values the preset names.
+instead) and its "controls" command must print the values the preset names. Last,
+big_delay's Delay_Time set beyond what its memory holds in Time(s) (500 s) is held to the
+memory's end, as its "delay_time_used" output shows through jalv's "monitors" command, and
+taken as it is once the Time Mode counts milliseconds.
 
 The test runs in a mount namespace of its own with a fresh /dev/shm (where JACK keeps its
 shared memory, semaphores, sockets and metadata database), where unshare(1) may make one: a
@@ -74,6 +77,11 @@ FED = {"big_delay": "audio_in", "line_drop": "in"}  # inputs the constant source
 # of 2, switched on), each unlike the control's default.
 PRESET = ("audio_osc_a", "urn:zr-modules:preset:audio_osc_a:nasal_pulse",
           {"wave_mode": 5, "waveform_a": 1, "waveform_b": 1, "phase_mix_width_depth_10": 2, "active": 1})
+
+
+# big_delay's Delay_Time beyond its memory at 48 kHz in Time(s), held to 174.76263 s; the same
+# 500 in Time(ms), taken.
+REACH = [("delay_time = 500", 174.76263), ("time_mode = 1", 500.0)]
 
 
 def controls_printed(log_path):
@@ -227,6 +235,21 @@ def main():
                  all(abs(controls_printed(preset_log)[s] - v) < 1e-6 for s, v in PRESET[2].items()), 10,
                  f"the controls of {PRESET[1]} printed by jalv")
         print(f"  preset {PRESET[1]}: {', '.join(f'{s} = {v:g}' for s, v in PRESET[2].items())}")
+
+        delay = clients["zr_big_delay"].stdin
+        delay_log = os.path.join(workdir, "zr_big_delay.log")
+        for command, used in REACH:
+            delay.write(command + "\n")
+            delay.flush()
+
+            def shown():
+                # jalv prints the output controls as they stand: ask until run() has taken the change.
+                delay.write("monitors\n")
+                delay.flush()
+                time.sleep(0.1)
+                return abs(controls_printed(delay_log).get("delay_time_used", -1) - used) < 1e-3
+            wait_for(shown, 10, f"big_delay's delay_time_used = {used} after '{command}'")
+            print(f"  big_delay: '{command}': delay_time_used = {controls_printed(delay_log)['delay_time_used']:g}")
 
     except Exception as e:  # noqa: BLE001 - any failure of the hosts is the test's failure
         faults.append(str(e))

@@ -136,7 +136,7 @@ void Plugin::connect(uint32_t port, void* data) { descriptor_->connect_port(hand
 
 void Plugin::connectAll() {
     for (const bridge::Port& p : layout_.ports) {
-        if (p.type == bridge::PortType::Control) {
+        if (p.type == bridge::PortType::Control || p.type == bridge::PortType::ControlOut) {
             connect(p.index, &controls_[p.index]);
         } else if (p.type == bridge::PortType::MidiIn) {
             if (sequence_.empty()) midi({});

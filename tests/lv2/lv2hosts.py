@@ -34,7 +34,10 @@ def run(cmd, env, timeout=60, cwd=None):
         p = subprocess.run(cmd, env=env, cwd=cwd, capture_output=True, text=True, timeout=timeout)
         return p.returncode, p.stdout, p.stderr
     except subprocess.TimeoutExpired as e:
-        return -999, e.stdout or "", (e.stderr or "") + f"\n(timed out after {timeout} s)"
+        # What the tool wrote before the limit comes as bytes, even with text=True.
+        def text(b):
+            return b.decode(errors="replace") if isinstance(b, bytes) else (b or "")
+        return -999, text(e.stdout), text(e.stderr) + f"\n(timed out after {timeout} s)"
 
 
 # lv2info's lists of the plug-in (one item a line), by the key parse_lv2info files them under.
@@ -100,9 +103,9 @@ def is_list(port):
 
 
 def kind_of(port):
-    """'audio-in', 'audio-out', 'control' or 'midi-in'."""
+    """'audio-in', 'audio-out', 'control', 'control-out' or 'midi-in'."""
     if "ControlPort" in port["types"]:
-        return "control"
+        return "control" if "InputPort" in port["types"] else "control-out"
     if "AtomPort" in port["types"]:
         return "midi-in"
     return "audio-in" if "InputPort" in port["types"] else "audio-out"

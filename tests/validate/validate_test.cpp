@@ -109,6 +109,8 @@ const FaultCase kFaultCases[] = {
     FaultCase{"clock_noise", "determinism:", "differ", 120},
     FaultCase{"bad_link", "links:", "differs at float", 120},
     FaultCase{"denormal_tail", "denormals:", "is the denormal", 120},
+    FaultCase{"reach_lie", "reach:", "does not wrap as its memory says", 120},
+    FaultCase{"reach_no_unit", "exports: pin traits", "pin 3 (Delay) declares no unit for the entry 'Two'", 120},
     // What a real-time call did is named with the call: a process call, or the status change
     // of the input whose pin it names.
     FaultCase{"alloc_in_process", "realtime:", "process call (offset", 120},

@@ -6,7 +6,8 @@ with the native `modhost render` of the same settings: within 1e-6, and bit for 
 deliverables that read no tables. It also checks each page as a person sees it (no console
 error, a control for every input of the module's pin table, a level for every output), that
 changing a list control or picking an audio file changes the samples, that a setting outside a
-pin's range is held to it and shown, that an undecodable file is refused and leaves the source
+pin's range is held to it and shown (a delay time to what the module reaches in its Time Mode, as
+the knob follows the Time Mode), that an undecodable file is refused and leaves the source
 that was playing, that the overview of a steady tone is a flat band, and that live play runs and
 allocates nothing in the worklet's process().
 Screenshots of the index and of a module page go to build/web/screenshots/.
@@ -483,6 +484,73 @@ class Checks:
                 self.browser.close(target)
         return check
 
+    def reach_case(self):
+        """big_delay's Delay_Time knob spans what the module reaches in the Time Mode chosen, at
+        the page's rate, and follows the Time Mode's menu: 300 in Time(ms) is taken; turned to
+        Time(s), the knob is held to the memory's end (174.76263 s at 48 kHz) and the row says
+        so; a number typed beyond it is held too; the preview plays what the knob holds."""
+        settings = ["Active=ON", "Audio_In=noise:5", "Mode=Static Time", "Time Mode=Time(ms)", "Delay_Time=300"]
+        row = '.pin[data-module="big_delay"][data-pin="1"]'
+        menu = '.pin[data-module="big_delay"][data-pin="8"] select'
+
+        def knob():
+            return self.browser.evaluate(session, f"""(() => {{
+                const r = document.querySelector('{row}');
+                return [r.querySelector('input.value').value, r.querySelector('input.slider').max,
+                        r.querySelector('.notice')?.textContent || ''];
+            }})()""")
+
+        def set_control(selector, value):
+            """As a person sets it: the value, then the control's change event."""
+            self.browser.evaluate(session, f"""(() => {{
+                const c = document.querySelector('{selector}');
+                c.value = '{value}';
+                c.dispatchEvent(new Event('change'));
+            }})()""")
+
+        def choose(text):
+            set_control(menu, text)
+
+        def type_in(value):
+            set_control(row + " input.value", value)
+
+        def check():
+            nonlocal session
+            target, session = self.open("big_delay.html", {"pin": settings})
+            try:
+                problems = []
+                got, _ = self.samples(session)
+                p, facts = self.compare(got, self.modhost.render(self.module_patch("big_delay", settings)), True)
+                problems += p
+                shown = knob()
+                if shown[:2] != ["300", "174762.64"] or shown[2]:
+                    problems.append(f"in Time(ms) the knob shows {shown}, not 300 on a slider to 174762.64 without a note")
+                choose("Time(s)")
+                shown = knob()
+                note = "300 is beyond what the delay reaches, 0 to 174.76263 (Time(s) at 48000 Hz): held at 174.76263"
+                if shown != ["174.76263", "174.76263", note]:
+                    problems.append(f"turned to Time(s) the knob shows {shown}, not 174.76263 with '{note}'")
+                choose("Samples")
+                type_in("9000000")
+                shown = knob()
+                if shown != ["8388607", "8388607", "9000000 is beyond what the delay reaches, 0 to 8388607 (Samples at 48000 Hz): held at 8388607"]:
+                    problems.append(f"9000000 typed in Samples shows {shown}")
+                type_in("4800")
+                time.sleep(0.3)
+                got, _ = self.samples(session)
+                want = self.modhost.render(self.module_patch(
+                    "big_delay", ["Active=ON", "Audio_In=noise:5", "Mode=Static Time", "Time Mode=Samples", "Delay_Time=4800"]))
+                p, f = self.compare(got, want, True)
+                problems += p
+                if knob()[2]:
+                    problems.append(f"a value within the reach still shows the note '{knob()[2]}'")
+                facts.update(f)
+                return problems + self.page_checks(session, "big_delay"), facts
+            finally:
+                self.browser.close(target)
+        session = None
+        return check
+
     def example_case(self, example):
         """An example patch on the patch page sounds as `make demo` renders it (full length)."""
         def check():
@@ -628,6 +696,17 @@ def main():
                 expect=["In=sine:440:5", "Active Time(s)=0.3", "Drop Out Level (10=100%)=5", "Fade Time(s)=0"],
                 notices=["Drop Out Level (10=100%): 9 is outside 0..5: held at 5", "Fade Time(s): -4 is outside 0..10: held at 0"],
                 fields={4: "5", 5: "0"}))
+        # A delay time is held to what the module reaches in the unit its Time Mode chooses, at the
+        # page's rate, whatever the order of the settings: not to the pin's 0..174.
+        c.run("big_delay's Delay_Time beyond its memory is held to it and shown",
+              m("big_delay", ["Active=ON", "Audio_In=noise:5", "Delay_Time=175000", "Time Mode=Time(ms)"],
+                expect=["Active=ON", "Audio_In=noise:5", "Delay_Time=174762.64", "Time Mode=Time(ms)"],
+                notices=["Delay_Time: 175000 is beyond what the delay reaches, 0 to 174762.64 (Time(ms) at 48000 Hz): "
+                         "held at 174762.64"], fields={1: "174762.64"}, allow_silent=True))
+        c.run("big_delay's Delay_Time within its memory at 44.1 kHz is taken beyond the pin's 174",
+              m("big_delay", ["Active=ON", "Audio_In=noise:5", "Delay_Time=190"], rate=44100, fields={1: "190"},
+                allow_silent=True))
+        c.run("big_delay's Delay_Time knob follows the Time Mode", c.reach_case())
         c.run("bad settings are shown and left out",
               m("vol_add", ["Signal_In=sine:220:5", "Volume Mode=Loud", "Level: 10=100%=sine:x:2", "No Such Pin=3"],
                 expect=["Signal_In=sine:220:5"],

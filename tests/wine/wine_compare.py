@@ -54,9 +54,12 @@ def reads_wav(patch_path):
 
 
 class Wine:
-    """A fresh prefix and a persistent server for the duration of a `with` block."""
+    """A fresh prefix of ARCH (win32 or win64) and, when PERSISTENT, a persistent server for the
+    duration of a `with` block (otherwise the server keeps its default short life, and
+    `wineserver -w` returns once every program started in the prefix has ended)."""
 
-    def __init__(self, root, arch="win32"):
+    def __init__(self, root, arch="win32", persistent=True):
+        self.persistent = persistent
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": os.path.join(root, "prefix"),
@@ -72,7 +75,8 @@ class Wine:
         os.makedirs(self.env["WINEPREFIX"])
         # -p60: the server outlives its clients by a minute only, so that a run killed before
         # the `wineserver -k` below leaves nothing behind for long.
-        subprocess.run(["wineserver", "-p60"], env=self.env, check=True, timeout=60)
+        if self.persistent:
+            subprocess.run(["wineserver", "-p60"], env=self.env, check=True, timeout=60)
         try:
             subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True, timeout=300,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

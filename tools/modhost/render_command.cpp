@@ -29,6 +29,8 @@ int RenderCommand::run(const std::string& librarySearchPath) {
     // A render that writes nothing would be work lost with a success status.
     if (!command->count("--out") && !command->count("--events"))
         throw host::Error("render writes nowhere: give --out FILE (.wav or .f32), --events FILE, or both");
+    // The exact tool renders what it is given, and says what a module does not take as given.
+    options.warn = [](const std::string& line) { std::cerr << "modhost: warning: " << line << "\n"; };
     // An empty name given is no file: refused, not taken for "no file".
     if (command->count("--out")) offline::checkAudioPath(options.out);
     if (command->count("--events") && options.events.empty()) throw host::Error("the event log's name is empty");

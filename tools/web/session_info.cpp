@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/delay_reach.h"
 #include "tools/web/linked_deliverables.h"
 
 namespace web {
@@ -23,7 +24,27 @@ Json identityJson(const host::Library& library) {
     return {{"library", library.name()}, {"id1", id.id1}, {"id2", id.id2}, {"about", id.about}};
 }
 
-Json pinJson(const host::PinInfo& p) {
+// A delay time's reach at the patch's rate in each unit its list chooses (host/delay_reach.h):
+// the page holds what is typed or dragged to it. Sample values for the rule (a value's tenth,
+// rounded to a float, beyond `highest` is held), panel values to show and set.
+Json reachJson(const host::DelayReachDeclaration& d, const std::vector<host::PinInfo>& pins, float rate) {
+    Json units = Json::array();
+    for (const host::Reach& r : host::reachesAt(d, rate)) {
+        std::string text = std::to_string(r.listValue);
+        for (const host::ListEntry& e : pins[static_cast<size_t>(d.unitList)].entries)
+            if (e.value == r.listValue) text = e.text;
+        units.push_back({{"value", r.listValue},
+                         {"text", text},
+                         {"lowest", r.lowest},
+                         {"highest", r.highest},
+                         {"lowestPanel", r.lowestPanel},
+                         {"highestPanel", r.highestPanel},
+                         {"says", host::describeReach(r, text)}});
+    }
+    return {{"unitPin", d.unitList}, {"units", units}};
+}
+
+Json pinJson(const host::PinInfo& p, const std::vector<host::PinInfo>& pins, float rate) {
     Json pin;
     pin["index"] = p.index;
     pin["name"] = p.name;
@@ -37,6 +58,8 @@ Json pinJson(const host::PinInfo& p) {
         pin["range"] = {{"upper", p.range->upper}, {"lower", p.range->lower}};
     }
     pin["flags"] = p.flags;
+    if (p.delayReach && p.delayReach->unitList >= 0 && p.delayReach->unitList < static_cast<int>(pins.size()))
+        pin["reach"] = reachJson(*p.delayReach, pins, rate);
     return pin;
 }
 
@@ -58,7 +81,7 @@ std::string describeSession(Session& session) {
         Json mj = identityJson(m.library());
         mj["name"] = m.name();
         mj["pins"] = Json::array();
-        for (const host::PinInfo& p : m.pins()) mj["pins"].push_back(pinJson(p));
+        for (const host::PinInfo& p : m.pins()) mj["pins"].push_back(pinJson(p, m.pins(), patch.sampleRate()));
         // The patch's own values, by pin index, as written in the patch.
         for (const auto& [pinName, value] : d.modules[i].pins)
             mj["pins"][static_cast<size_t>(m.pinIndex(pinName))]["value"] = value;

@@ -37,8 +37,20 @@ enum Fault {
     kDenormalTail = 14,    // once In falls to 0 the output halves every sample, unflushed
     kRace = 15,            // counts its process calls in one unguarded process-wide counter
     kNoRole = 16,          // declares no role for Gain
-    kNoDescription = 17    // describes no pin but In
+    kNoDescription = 17,   // describes no pin but In
+    kReachLie = 18,        // a Delay whose declared memory (1024 samples) is not the one it wraps at (700)
+    kReachNoUnit = 19      // the same Delay, its memory declared right, with no unit for Gain's "Two"
 };
+
+// kReachLie's Delay counts samples (a sample value of 0.1 is one) in every Gain, into a memory
+// it declares 1024 samples long.
+constexpr frame::TimeUnit kDelayUnits[] = {{0, 0.0, 10.0}, {1, 0.0, 10.0}, {2, 0.0, 10.0}};
+constexpr frame::MemoryStep kDelayMemory[] = {{0.0, 1024}};
+constexpr frame::DelayReach kDelayReach{1, kDelayUnits, 3, kDelayMemory, 1};
+constexpr int32_t kRingSamples = 700;
+constexpr frame::MemoryStep kRingMemory[] = {{0.0, kRingSamples}};
+constexpr frame::DelayReach kDelayReachNoUnit{1, kDelayUnits, 2, kRingMemory, 1};
+constexpr bool kDelays = FAULT == kReachLie || FAULT == kReachNoUnit;
 
 // Where the scratch buffer's address escapes to, so that the compiler keeps the allocation.
 float* volatile scratchSink = nullptr;
@@ -81,7 +93,10 @@ public:
         case 0: frame::audioIn(p, &in, "In", "0", "10,-10,10,-10"); return true;
         case 1: frame::listPin(p, &gain, "Gain", "1", "Half,One,Two"); return true;
         case 2: frame::audioOut(p, &out, "Out"); return true;
-        case 3: if (FAULT == kBadLink) { frame::linkPin(p, &link, "Link", SE_DIR_OUT); return true; } return false;
+        case 3:
+            if (FAULT == kBadLink) { frame::linkPin(p, &link, "Link", SE_DIR_OUT); return true; }
+            if (kDelays) { frame::audioIn(p, &delay, "Delay", "0"); return true; }
+            return false;
         case 4: if (FAULT == kPinGap) { frame::audioIn(p, &in, "Ghost", "0"); return true; } return false;
         default: return false;
         }
@@ -92,7 +107,10 @@ public:
         case 0: *t = frame::mainInput(); return true;
         case 1: if (FAULT != kNoRole) *t = frame::listSetting(); return true;
         case 2: *t = frame::output(); return true;
-        case 3: if (FAULT == kBadLink) { *t = frame::noPort(); return true; } return false;
+        case 3:
+            if (FAULT == kBadLink) { *t = frame::noPort(); return true; }
+            if (kDelays) { *t = frame::delayTime(FAULT == kReachLie ? &kDelayReach : &kDelayReachNoUnit); return true; }
+            return false;
         case 4: if (FAULT == kPinGap) { *t = frame::setting(frame::PinUnit::Volt); return true; } return false;
         default: return false;
         }
@@ -103,7 +121,7 @@ public:
         case 0: return "The signal.";
         case 1: return FAULT == kNoDescription ? nullptr : "Its gain: half, one or two.";
         case 2: return "In times the gain.";
-        case 3: return "The tables.";
+        case 3: return kDelays ? "In, this many tenths of a sample ago." : "The tables.";
         case 4: return "Declared after the gap.";
         default: return nullptr;
         }
@@ -119,8 +137,8 @@ public:
             const std::lock_guard<std::mutex> lock(statusMutex);
         }
         if (pin->getPinID() == 0) streaming = pin->isStreaming();
-        // The decaying tail streams for good: its output never holds still.
-        const bool streams = (streaming || FAULT == kDenormalTail) && FAULT != kStaticLie;
+        // The decaying tail and the delay stream for good: their output never holds still.
+        const bool streams = (streaming || FAULT == kDenormalTail || kDelays) && FAULT != kStaticLie;
         setProcessFunction<&Module::process>();
         transmitOutputStatus(streams ? SE_STATUS_STREAMING : SE_STATUS_ONE_OFF);
         sleepCountdown = streams ? 0 : blockSize;
@@ -147,6 +165,14 @@ public:
                 tail = x[i] != 0.0f ? v : tail * 0.5f;
                 v = tail;
             }
+            if (kDelays) {
+                // The whole samples of the call's first Delay value, wrapped at the ring's end.
+                const double samples = std::fmod(std::trunc(static_cast<double>(delay[offset]) * 10.0), kRingSamples);
+                const auto d = static_cast<int32_t>(std::isfinite(samples) ? samples : 0.0);
+                ring[static_cast<size_t>(written)] = x[i];
+                v = ring[static_cast<size_t>(((written - d) % kRingSamples + kRingSamples) % kRingSamples)];
+                written = (written + 1) % kRingSamples;
+            }
             y[i] = v;
         }
         if (FAULT == kAllocInProcess) {
@@ -171,6 +197,9 @@ private:
     bool armed = false;
     float* leaked = nullptr;
     float tail = 0.0f;
+    float* delay = nullptr;
+    float ring[kRingSamples] = {};
+    int32_t written = 0;
     intptr_t link = 0;
     const float* directory[21] = {};
     static inline const float zeros[256 * 516] = {};

@@ -3,10 +3,13 @@
 // input gets a knob (a slider and a number field, in panel units) and a source; a list a
 // menu, or a switch when its entries are OFF and ON; a link input the choice of what feeds
 // it; a wired input names its wire. Each row is marked data-module, data-pin (the pin's index)
-// and data-kind, and shows its own notices.
+// and data-kind, and shows its own notices. A delay time's knob spans what the module reaches
+// in the unit its list chooses now, at the patch's rate (the session info's reach), and
+// follows that list: a value beyond the reach, typed, dragged or left there by a change of the
+// unit, is held to its end and the row says so.
 import {el} from './dom.js';
-import {SOURCES, TONE, NOISE, LFO, clampToRange, defaultEntry, defaultText, describe, isSwitch, listEntry,
-        noteName, numberOf, rangeOf, switchEntry, valueText} from './values.js';
+import {SOURCES, TONE, NOISE, LFO, clampToRange, defaultEntry, defaultText, describe, holdToReach, isSwitch,
+        listEntry, noteName, numberOf, rangeOf, reachIn, reachNotice, switchEntry, valueText} from './values.js';
 
 // The span of a knob whose pin declares no range: SynthEdit's -10..10 V in panel units.
 const FREE_SPAN = [-10, 10];
@@ -33,15 +36,22 @@ export function showRowNotice(row, text) {
   noticeLine(row).textContent = text;
 }
 
-// A number field with a slider beside it. onValue(number) on every move.
-function knob(pin, value, onValue) {
-  const [lo, hi] = rangeOf(pin) || FREE_SPAN;
-  const step = (hi - lo) / 1000;
-  const digits = decimalsFor(step);
-  const slider = el('input', {type: 'range', min: String(lo), max: String(hi), step: String(step), class: 'slider',
-                              'aria-label': pinLabel(pin)});
+// A number field with a slider beside it over `span` (the pin's range by default).
+// onValue(number) on every move; setSpan(lo, hi) moves the slider's ends.
+function knob(pin, value, onValue, span = null) {
+  let digits = 0;
+  const slider = el('input', {type: 'range', class: 'slider', 'aria-label': pinLabel(pin)});
+  const setSpan = (lo, hi) => {
+    const step = (hi - lo) / 1000;
+    digits = decimalsFor(step);
+    slider.min = String(lo);
+    slider.max = String(hi);
+    slider.step = String(step);
+  };
+  setSpan(...(span || rangeOf(pin) || FREE_SPAN));
   const field = el('input', {type: 'number', step: 'any', class: 'value', 'aria-label': pinLabel(pin) + ' value'});
   const box = el('span', {class: 'knob'}, slider, field);
+  box.setSpan = setSpan;
   box.set = (v) => {
     slider.value = String(v);
     field.value = String(v);
@@ -91,13 +101,29 @@ function audioRow(row, pin, state, h) {
     state.file = null;
     h.onValue(state.value);
   };
+  // A delay time: the reach of its unit now (h.reach, null for any other pin).
+  let reach = h.reach ? h.reach.now() : null;
   const k = knob(pin, d.knob, (v) => {
-    const c = clampToRange(pin, v);
-    showRowNotice(row, c.clamped ? `${v} is outside ${rangeOf(pin).join('..')}: held at ${c.value}` : '');
-    if (c.clamped) k.set(c.value);
+    const c = reach ? holdToReach(reach, v) : clampToRange(pin, v);
+    const held = c.held || c.clamped;
+    showRowNotice(row, !held ? '' : reach ? reachNotice(v, reach, c.value) : `${v} is outside ${rangeOf(pin).join('..')}: held at ${c.value}`);
+    if (held) k.set(c.value);
     d.knob = c.value;
     if (d.source === 'knob' || d.source === 'lfo') emit();
-  });
+  }, reach ? [reach.lowestPanel, reach.highestPanel] : null);
+  if (h.reach) {
+    h.reach.follow(() => {
+      reach = h.reach.now();
+      if (!reach) return;
+      k.setSpan(reach.lowestPanel, reach.highestPanel);
+      const c = holdToReach(reach, d.knob);
+      showRowNotice(row, c.held ? reachNotice(d.knob, reach, c.value) : '');
+      k.set(c.value);
+      if (!c.held) return;
+      d.knob = c.value;
+      if (d.source === 'knob' || d.source === 'lfo') emit();
+    });
+  }
   row.append(el('div', {class: 'control'}, k));
   // A parameter (direction 3) has no plug: a knob only.
   if (pin.direction !== 'in') return;
@@ -210,6 +236,18 @@ export function moduleBox(module, index, handlers) {
   box.append(el('details', {class: 'about'}, el('summary', {text: 'About'}), el('pre', {text: module.about})));
   const rows = el('div', {class: 'pins'});
   box.append(rows);
+  // The list values rows follow (a delay time's unit), and who follows each.
+  const listValue = {};
+  const followers = {};
+  const unitReach = (pin) => {
+    const list = module.pins[pin.reach.unitPin];
+    const entry = (list.value !== undefined && listEntry(list, list.value)) || defaultEntry(list);
+    if (!(list.index in listValue)) listValue[list.index] = entry ? entry.value : null;
+    return {
+      now: () => reachIn(pin, listValue[list.index]),
+      follow: (f) => (followers[list.index] ||= []).push(f),
+    };
+  };
   for (const pin of module.pins) {
     if (pin.direction === 'out') {
       if (pin.datatype === 'link') rows.append(el('div', {class: 'pin output', 'data-module': module.name, 'data-pin': String(pin.index), 'data-kind': 'link-output'},
@@ -219,7 +257,17 @@ export function moduleBox(module, index, handlers) {
     const row = el('div', {class: 'pin', 'data-module': module.name, 'data-pin': String(pin.index)},
                    el('label', {text: pinLabel(pin), title: `pin #${pin.index}, ${pin.direction} ${pin.datatype}`}));
     rows.append(row);
-    const h = handlers(pin, row);
+    const given = handlers(pin, row);
+    const h = {...given};
+    if (pin.datatype === 'list') {
+      h.onValue = (text) => {
+        given.onValue(text);
+        const e = listEntry(pin, text);
+        listValue[pin.index] = e ? e.value : null;
+        for (const f of followers[pin.index] || []) f();
+      };
+    }
+    if (pin.reach && !pin.wiredFrom) h.reach = unitReach(pin);
     const state = {value: pin.value ?? defaultText(pin), file: h.file || null, link: h.link};
     if (pin.datatype === 'link' && h.linkChoices.length > 1) {
       row.dataset.kind = 'link';

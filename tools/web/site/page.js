@@ -12,7 +12,7 @@ import {LivePlayer, decodeAudioFile, renderOffline} from './audio.js';
 import {moduleBox, outputRows} from './controls.js';
 import {Program} from './program.js';
 import {drawDetail, drawLive, drawSpectrum, drawWaveform} from './scope.js';
-import {clampToRange, listEntry, numberOf, rangeOf} from './values.js';
+import {clampToRange, defaultEntry, holdToReach, listEntry, numberOf, rangeOf, reachIn, reachNotice} from './values.js';
 
 const page = {state: 'loading', notices: [], renders: 0};
 window.playground = page;
@@ -147,12 +147,13 @@ class Playground {
   }
 
   // The address's pin settings, each checked against the pin table (a number held to the
-  // pin's range, a list value that the list holds) and by the host itself; a bad one is shown
-  // and left out.
+  // pin's range, or a delay time's to what it reaches in its unit once every setting is in, a
+  // list value that the list holds) and by the host itself; a bad one is shown and left out.
   async applySettings(texts) {
     const info = this.program.open(this.patch);
     const names = info.modules.map((m) => m.name);
     const main = this.deliverable || null;
+    const delays = [];
     for (const text of texts) {
       const s = splitAssignment(text, names);
       if (!s) { notice(`'${text}' is not PIN=VALUE`); continue; }
@@ -168,6 +169,9 @@ class Playground {
         const e = listEntry(pin, value);
         if (!e) { notice(`${pin.name}: '${value}' is no entry of its list; left as it was`); continue; }
         value = e.text.trim();
+      } else if (pin.datatype === 'audio' && numberOf(value) !== null && pin.reach) {
+        delays.push({mi, moduleName, module, pin, value});
+        continue;
       } else if (pin.datatype === 'audio' && numberOf(value) !== null) {
         const c = clampToRange(pin, numberOf(value));
         if (c.clamped) notice(`${pin.name}: ${value} is outside ${rangeOf(pin).join('..')}: held at ${c.value}`);
@@ -181,16 +185,29 @@ class Playground {
         }
         continue;
       }
-      try {
-        this.program.setPin(mi, pin.index, value);
-      } catch (e) {
-        notice(`${pin.name}: ${e.message}; left as it was`);
-        continue;
-      }
-      const target = this.patch.modules[moduleName];
-      target.pins = {...(target.pins || {}), [pin.name]: value};
-      this.files.delete(`${mi}:${pin.index}`);
+      this.setPinText(mi, moduleName, pin, value);
     }
+    for (const {mi, moduleName, module, pin, value} of delays) {
+      const list = module.pins[pin.reach.unitPin];
+      const unit = listEntry(list, (this.patch.modules[moduleName].pins || {})[list.name] ?? list.value ?? '') || defaultEntry(list);
+      const reach = unit ? reachIn(pin, unit.value) : null;
+      const c = reach ? holdToReach(reach, numberOf(value)) : {value: numberOf(value), held: false};
+      if (c.held) notice(`${pin.name}: ${reachNotice(value, reach, c.value)}`);
+      this.setPinText(mi, moduleName, pin, c.held ? String(c.value) : value);
+    }
+  }
+
+  // One pin of the page's patch takes a value text, checked by the host first.
+  setPinText(mi, moduleName, pin, value) {
+    try {
+      this.program.setPin(mi, pin.index, value);
+    } catch (e) {
+      notice(`${pin.name}: ${e.message}; left as it was`);
+      return;
+    }
+    const target = this.patch.modules[moduleName];
+    target.pins = {...(target.pins || {}), [pin.name]: value};
+    this.files.delete(`${mi}:${pin.index}`);
   }
 
   async fetchOk(url) {

@@ -66,6 +66,29 @@ export function clampToRange(pin, value) {
   return {value: Math.min(Math.max(value, r[0]), r[1]), clamped: true};
 }
 
+// A delay time's reach in the unit whose list value is `unitValue` (the session info's
+// pin.reach, computed by the host library from the module's declaration at the patch's rate:
+// host/delay_reach.h), or null.
+export function reachIn(pin, unitValue) {
+  if (!pin.reach) return null;
+  return pin.reach.units.find((u) => u.value === unitValue) || null;
+}
+
+// The number held to a reach, by the host's rule: a panel value whose sample value (a tenth,
+// rounded to a float, as the host makes it of the text) lies beyond the reach's end is held
+// there. {value, held}.
+export function holdToReach(reach, value) {
+  const sample = Math.fround(value / 10);
+  if (sample > reach.highest) return {value: reach.highestPanel, held: true};
+  if (sample < reach.lowest) return {value: reach.lowestPanel, held: true};
+  return {value, held: false};
+}
+
+// What a page says of a number held to a reach.
+export function reachNotice(value, reach, held) {
+  return `${value} is beyond what the delay reaches, ${reach.says}: held at ${held}`;
+}
+
 // A list pin's entry for a value text, as the host reads it: an entry's text first, else a
 // number naming an entry's value (so "255" in the list "1,...,256" is the entry "255", whose
 // value is 254). Null when neither.
