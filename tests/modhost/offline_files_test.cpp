@@ -20,6 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The tests' folders go at the end of the program.
+class RemoveScratch : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(fs::temp_directory_path() / ("offline_files_test_" + std::to_string(getpid())), ec);
+    }
+};
+const auto* const kRemoveScratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
+
 // A file in a folder of the test's own.
 fs::path scratch(const std::string& name) {
     const fs::path dir = fs::temp_directory_path() / ("offline_files_test_" + std::to_string(getpid())) /

@@ -26,11 +26,20 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
 
-class ModhostStops : public ::testing::TestWithParam<StopCase> {};
+fs::path ownFolder() { return fs::temp_directory_path() / ("modhost_stop_" + std::to_string(getpid())); }
+
+class ModhostStops : public ::testing::TestWithParam<StopCase> {
+protected:
+    // After the job has gone (and its FIFO with it).
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(ownFolder(), ec);
+    }
+};
 
 TEST_P(ModhostStops, WithItsSignalsStatusLeavingNothing) {
     const StopCase& c = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("modhost_stop_" + std::to_string(getpid())) / c.what;
+    const fs::path dir = ownFolder() / c.what;
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string fifo = (dir.parent_path() / (std::string(c.what) + ".fifo")).string();
