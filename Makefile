@@ -22,12 +22,29 @@ JOBS       ?= $(shell nproc)
 # Where `make install-lv2` puts the bundle.
 LV2_INSTALL_DIR ?= $(HOME)/.lv2
 CMAKE_ARGS ?=
+# Our own code's warnings stop every build of ours (WERROR=OFF to build despite them, say
+# with a newer compiler than the one the project is kept clean with).
+WERROR     ?= ON
+ZR_CMAKE   := -DZR_WERROR=$(WERROR) $(CMAKE_ARGS)
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: setup build build-asan build-tsan build-fuzz dll dist lv2 install-lv2 web play demo docs test \
-        test-native test-asan test-tsan test-wine test-fuzz test-web fuzz bench bench-peers clean
+.PHONY: help setup build build-asan build-tsan build-fuzz dll dist lv2 install-lv2 web play demo docs test \
+        test-native test-asan test-tsan test-wine test-fuzz test-web test-long fuzz bench bench-peers clean
 
 SETUP := scripts/setup.sh
+
+# Plain `make`: the targets, and nothing built or installed (each target below installs what
+# it needs, `make setup` and `make test` everything, so that is asked for by name only).
+help:
+	@echo "make TARGET, where TARGET is one of (see the README):"
+	@echo "  demo         set up the build, build, render examples/ to $(BUILD)/examples/*.wav"
+	@echo "  test         install every group of packages (Wine, emscripten, Chromium, Ardour...), run every test"
+	@echo "  build        set up the build's own packages and build into $(BUILD)/"
+	@echo "  test-native  the tests of the native build (and the real LV2 hosts, the guide in a browser)"
+	@echo "  test-asan, test-tsan, test-wine, test-fuzz, test-web   one stage of make test"
+	@echo "  test-long    the long tests (minutes, gigabytes of disk): a render past 4 GiB read back whole"
+	@echo "  dll, dist    the Windows modules and modhost.exe; the folder users get"
+	@echo "  lv2, install-lv2, web, play, docs, bench, bench-peers, fuzz, setup, clean"
 
 # Everything every target needs (what `make test` installs first).
 setup:
@@ -35,18 +52,18 @@ setup:
 
 build:
 	@$(SETUP)
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(ZR_CMAKE) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
 	@$(SETUP)
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_SANITIZE=ON $(ZR_CMAKE) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Only the deliverables and the threads test, under ThreadSanitizer.
 build-tsan:
 	@$(SETUP)
-	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_TSAN=ON $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_TSAN=ON $(ZR_CMAKE) >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 
 # The deliverables as 64-bit Windows modules (NAME.sem, and modhost.exe) into $(WIN64_BUILD)
@@ -55,11 +72,11 @@ build-tsan:
 dll: build
 	@$(SETUP) wine installer
 	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(CMAKE_ARGS) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) $(ZR_CMAKE) >/dev/null
 	@cmake --build $(WIN64_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw32.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZR_NATIVE_BUILD_DIR=$(abspath $(BUILD)) \
-	  -DZR_WIN64_BUILD_DIR=$(abspath $(WIN64_BUILD)) $(CMAKE_ARGS) >/dev/null
+	  -DZR_WIN64_BUILD_DIR=$(abspath $(WIN64_BUILD)) $(ZR_CMAKE) >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # The LV2 bundle of every plug-in: $(BUILD)/lv2/zr-modules.lv2 (`make build` makes it too).
@@ -84,7 +101,7 @@ dist: dll lv2 docs
 # The deliverables and one libFuzzer program per deliverable, built by clang.
 build-fuzz:
 	@$(SETUP) fuzz
-	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZR_FUZZ=ON $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DZR_FUZZ=ON $(ZR_CMAKE) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # The browser playground in $(WEB_DIR): the host library and every deliverable compiled to
@@ -92,7 +109,7 @@ build-fuzz:
 web:
 	@$(SETUP) web
 	@cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(CMAKE_ARGS) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DZR_WEB_DIR=$(abspath $(WEB_DIR)) $(ZR_CMAKE) >/dev/null
 	@cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # Serves the playground on 127.0.0.1 (make play PORT=N) and prints its address.
@@ -129,6 +146,12 @@ test-tsan: build-tsan
 test-wine: build dll
 	@cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# What takes minutes and gigabytes of disk, kept out of `make test`: an hour of eight outputs
+# (5.5 GB) rendered to a WAV and read back whole, by libsndfile and by Python's soundfile.
+test-long: build
+	@$(SETUP) docs
+	@/usr/bin/python3 tests/modhost/long_render.py $(BUILD)/bin/modhost $(BUILD)/test-long
 
 # The playground's build step on small objects, then its pages in headless Chromium, their
 # renders against the native modhost.

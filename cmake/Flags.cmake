@@ -1,5 +1,12 @@
 # Warnings on; no FMA contraction, so that the native and the 32-bit Windows builds round alike.
 add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off)
+# Warnings as errors, for our own code only: the libraries' headers come through their
+# imported targets as system headers, which report nothing. The Makefile turns it on in every
+# build it makes (WERROR=OFF there to go without), so that a new warning fails `make test`.
+option(ZR_WERROR "treat warnings in our own code as errors" OFF)
+if(ZR_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(EMSCRIPTEN)
   # WebAssembly's own exception handling: emscripten's default aborts at the first throw (the
   # host library reports bad input by throwing), and its JavaScript-based kind wraps calls.

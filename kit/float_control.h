@@ -45,7 +45,9 @@ private:
     uint16_t savedX87_ = 0;
 #endif
 #else
-    FloatControlScope() = default;
+    // Provided, not defaulted: a scope variable of a type that does nothing would be warned
+    // of as unused (the WebAssembly build).
+    FloatControlScope() {}
 #endif
 
 public:

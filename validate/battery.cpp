@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/stop_request.h"
 #include "validate/audit.h"
 #include "validate/export_checks.h"
 #include "validate/sem_checks.h"
@@ -114,7 +115,9 @@ int runValidate(const std::string& libraryPath, const ValidateOptions& options, 
         if (options.progress != nullptr)
             options.progress->show(static_cast<double>(k) / static_cast<double>(checks.size()),
                                    secondsLeft(checks, k, unbudgeted > 0 ? unbudgetedSeconds / unbudgeted : -1));
+        host::throwIfStopRequested();
         IsolatedResult r = runIsolated(c.run, c.timeoutSeconds);
+        host::throwIfStopRequested();  // a check ended by the stop has no result to write
         if (c.budgetSeconds == 0) {
             unbudgetedSeconds += std::chrono::duration<double>(Clock::now() - begun).count();
             ++unbudgeted;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "host/stop_request.h"
 #include "validate/isolate.h"
 
 namespace validate {
@@ -99,6 +100,11 @@ IsolatedResult runThisProgram(const std::vector<std::string>& arguments, double 
         if (!open) break;  // the child closed its end: it has exited
         if (exited) break;
         exited = WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0;
+        // Asked to stop (host/stop_request.h): the child goes too.
+        if (!exited && host::stopSignal() != 0) {
+            TerminateProcess(process.hProcess, 1);
+            break;
+        }
         if (!exited && std::chrono::steady_clock::now() > deadline) {
             TerminateProcess(process.hProcess, 1);
             hung = true;

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <exception>
 
+#include "host/stop_request.h"
+
 #if !defined(_WIN32)
 #include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -71,6 +74,10 @@ ChildOutcome runChild(double timeoutSeconds, const std::function<void(int writeE
     }
     if (pid == 0) {
         close(fds[0]);
+        // Ctrl-C, which reaches every process of the terminal's group, ends a child at once;
+        // the parent (host/stop_request.h) ends one that only it was asked to stop.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
         alarm(static_cast<unsigned>(timeoutSeconds < 1 ? 1 : timeoutSeconds));
         inChild(fds[1]);
         _exit(127);
@@ -78,6 +85,16 @@ ChildOutcome runChild(double timeoutSeconds, const std::function<void(int writeE
     close(fds[1]);
     char buffer[65536];
     for (;;) {
+        // Asked to stop (host/stop_request.h): the child goes too. Looked at between waits of
+        // a fifth of a second, since the request may come just before a wait begins.
+        if (host::stopSignal() != 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd ready{fds[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, 200);
+        if (polled == 0 || (polled < 0 && errno == EINTR)) continue;  // nothing yet, or a signal
+        if (polled < 0) break;
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n > 0) {
             out.received.append(buffer, static_cast<size_t>(n));

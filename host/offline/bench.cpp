@@ -9,6 +9,7 @@
 #include "host/error.h"
 #include "host/offline/progress.h"
 #include "host/patch_language/library_search.h"
+#include "host/stop_request.h"
 
 namespace offline {
 
@@ -54,10 +55,19 @@ BenchReport benchPatch(const std::string& target, const patchlang::PatchDescript
     report.overheadTicks = host::stampOverheadTicks();
     const host::CycleCalibration calibration;
     Progress progress;  // between the timed calls
+    std::vector<int64_t> sleptAfter(instances.size(), -1);
     for (int64_t done = 0; done < built.samples;) {
+        host::throwIfStopRequested();
         const auto count = static_cast<int32_t>(std::min<int64_t>(patch.blockSize(), built.samples - done));
         patch.renderBlock(count);
         done += count;
+        // A module that was not called for every sample so far slept (--no-sleep keeps calling).
+        for (size_t k = 0; k < instances.size(); ++k) {
+            if (sleptAfter[k] >= 0) continue;
+            int64_t processed = 0;
+            for (const host::FunctionTiming& f : meters[k].functions()) processed += f.samples;
+            if (processed < done) sleptAfter[k] = processed;
+        }
         progress.show(static_cast<double>(done) / static_cast<double>(built.samples));
     }
     report.nsPerTick = calibration.nsPerTick();
@@ -69,6 +79,8 @@ BenchReport benchPatch(const std::string& target, const patchlang::PatchDescript
         m.library = std::filesystem::path(instances[k]->library().path()).filename().string();
         m.total = meters[k].total();
         m.functions = meters[k].functions();
+        m.sleptAfter = sleptAfter[k];
+        m.asleepSamples = built.samples - m.total.samples;
         report.modules.push_back(std::move(m));
     }
     return report;
@@ -123,6 +135,12 @@ void printBench(const BenchReport& r, std::ostream& out) {
         }
         if (uncalled > 0)
             out << "    (" << uncalled << " more installed and replaced before any call)\n";
+        if (m.asleepSamples > 0) {
+            out << "    asleep for " << m.asleepSamples << " of the " << r.samples << " samples";
+            if (m.sleptAfter >= 0) out << " (it first slept after " << m.sleptAfter << ")";
+            out << ": these figures rest on its " << m.total.calls << (m.total.calls == 1 ? " call" : " calls")
+                << " while awake; give it a streaming input (--pin NAME=sine:HZ:AMP) or --no-sleep to time its work\n";
+        }
     }
 }
 
@@ -152,6 +170,8 @@ void printBenchJson(const BenchReport& r, std::ostream& out) {
         jm["name"] = m.name;
         jm["library"] = m.library;
         jm.update(timing(m.total));
+        jm["asleep_samples"] = m.asleepSamples;
+        jm["slept_after"] = m.sleptAfter >= 0 ? nlohmann::ordered_json(m.sleptAfter) : nlohmann::ordered_json();
         jm["functions"] = nlohmann::ordered_json::array();
         for (const host::FunctionTiming& f : m.functions) {
             nlohmann::ordered_json jf;

@@ -20,6 +20,10 @@ struct ModuleBench {
     std::string library;  // the file name without its folder
     host::FunctionTiming total;
     std::vector<host::FunctionTiming> functions;  // every installation, in order
+    // A module asleep is not called: its figures then rest on the calls before (a module at
+    // its default inputs often sleeps after one block). -1: it never slept.
+    int64_t sleptAfter = -1;     // the samples it had rendered when it first slept
+    int64_t asleepSamples = 0;   // the samples of the render it was not called for
 };
 
 struct BenchReport {

@@ -15,35 +15,38 @@ std::string lastReason() { return errno != 0 ? std::strerror(errno) : "write fai
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path) : staged_(path) {
     errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");  // binary: no newline translation on Windows
-    if (file_ == nullptr) throw host::Error("cannot write '" + path + "': " + lastReason());
+    file_ = std::fopen(staged_.writing().c_str(), "wb");  // binary: no newline translation on Windows
+    if (file_ == nullptr) fail(staged_, lastReason());
 }
 
-OutputFile::~OutputFile() {
-    if (finished_) return;
+OutputFile::~OutputFile() { close(); }
+
+void OutputFile::close() {
     if (file_ != nullptr) std::fclose(file_);
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
+    file_ = nullptr;
 }
 
-void OutputFile::fail(const std::string& path, const std::string& why) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    throw host::Error("cannot write '" + path + "': " + why);
+void OutputFile::discard() {
+    close();
+    staged_.discard();
 }
 
-void OutputFile::requirePresent(const std::string& path) {
+void OutputFile::fail(StagedPath& file, const std::string& why) {
+    file.discard();
+    throw host::Error("cannot write '" + file.path() + "': " + why);
+}
+
+void OutputFile::requirePresent(const StagedPath& file) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) fail(path, "the file is gone (its folder was removed?)");
+    if (!std::filesystem::exists(file.writing(), ec))
+        throw host::Error("cannot write '" + file.path() + "': the file is gone (its folder was removed?)");
 }
 
 void OutputFile::fail(const std::string& why) {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    finished_ = true;  // nothing left for the destructor to do
-    fail(path_, why);
+    close();
+    fail(staged_, why);
 }
 
 void OutputFile::write(const void* data, size_t bytes) {
@@ -52,16 +55,15 @@ void OutputFile::write(const void* data, size_t bytes) {
 }
 
 void OutputFile::finish() {
-    if (finished_) return;
+    if (file_ == nullptr) return;
     std::string why;
     errno = 0;
     if (std::fflush(file_) != 0) why = lastReason();
     errno = 0;
     if (std::fclose(file_) != 0 && why.empty()) why = lastReason();
     file_ = nullptr;
-    finished_ = true;
-    if (!why.empty()) fail(path_, why);
-    requirePresent(path_);
+    if (!why.empty()) fail(staged_, why);
+    requirePresent(staged_);
 }
 
 }  // namespace offline

@@ -31,7 +31,9 @@ void formatTime(double seconds, char* out, size_t size) {
 
 }  // namespace
 
-Progress::Progress() : terminal_(ZR_STDERR_IS_TERMINAL), start_(Clock::now()), lastDrawn_(start_) {}
+bool stderrIsTerminal() { return ZR_STDERR_IS_TERMINAL; }
+
+Progress::Progress() : terminal_(stderrIsTerminal()), start_(Clock::now()), lastDrawn_(start_) {}
 
 Progress::~Progress() { clear(); }
 

@@ -9,6 +9,10 @@
 
 namespace offline {
 
+// Whether standard error is a terminal: where the progress line and a render's closing line
+// are shown.
+bool stderrIsTerminal();
+
 class Progress {
 public:
     Progress();

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "host/error.h"
+#include "host/patch_language/did_you_mean.h"
 #include "host/patch_language/fixed_values.h"
 #include "host/sample_rate.h"
 
@@ -18,12 +19,56 @@ int64_t renderLength(const PatchDescription& description, const RenderOptions& o
     return secondsToClock("1", rate);
 }
 
+// A pin of `m` by its name, or #INDEX; a name that names none is refused with the closest.
+int pinNamed(const host::Instance& m, const std::string& name) {
+    std::vector<std::string> names;
+    for (const host::PinInfo& p : m.pins()) {
+        if (p.name == name) return p.index;
+        names.push_back(p.name);
+    }
+    if (!name.empty() && name[0] == '#') return m.pinIndex(name);
+    throw host::Error("module '" + m.name() + "' has no pin named '" + name + "'" + didYouMean(name, names, "its pins"));
+}
+
+host::Instance& moduleNamed(host::Patch& patch, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& m : patch.modules()) {
+        if (m->name() == name) return *m;
+        names.push_back(m->name());
+    }
+    throw host::Error("no module named '" + name + "' in the patch" + didYouMean(name, names, "its modules"));
+}
+
 // "module:Pin" of a module of the patch, as a pin index.
 std::pair<host::Instance*, int> pinOf(host::Patch& patch, const std::string& end, const char* what) {
     const size_t colon = end.find(':');
     if (colon == std::string::npos) throw host::Error(std::string(what) + " '" + end + "' is not 'module:Pin'");
-    host::Instance& m = patch.module(end.substr(0, colon));
-    return {&m, m.pinIndex(end.substr(colon + 1))};
+    host::Instance& m = moduleNamed(patch, end.substr(0, colon));
+    return {&m, pinNamed(m, end.substr(colon + 1))};
+}
+
+struct PinSetting {
+    std::string name;  // as given
+    std::string value;
+};
+
+// The settings of a module by pin: the patch's own, then the command line's over them. Either
+// may give a pin once only ("Add" and "#3" are one pin): of two values one was not meant.
+std::map<int, PinSetting> settingsOf(const host::Instance& instance, const ModuleDescription& m) {
+    std::map<int, PinSetting> settings;
+    for (const auto* given : {&m.pins, &m.overrides}) {
+        std::map<int, PinSetting> these;
+        for (const auto& [name, value] : *given) {
+            const int pin = pinNamed(instance, name);
+            const auto [at, fresh] = these.emplace(pin, PinSetting{name, value});
+            if (!fresh)
+                throw host::Error("pin '" + m.name + ":" + instance.pins()[static_cast<size_t>(pin)].name +
+                                  "' is given twice ('" + at->second.name + "=" + at->second.value + "' and '" + name +
+                                  "=" + value + "'): give each pin one value");
+        }
+        for (auto& [pin, setting] : these) settings[pin] = setting;
+    }
+    return settings;
 }
 
 }  // namespace
@@ -55,20 +100,25 @@ BuiltPatch buildPatch(const PatchDescription& description, const RenderOptions& 
         // A link pin given "none" is left unwired; every other link pin carries the host's
         // table provider.
         bool unlinked = false;
-        for (const auto& pinValue : m.pins) unlinked = unlinked || pinValue.second == "none";
+        for (const auto* given : {&m.pins, &m.overrides})
+            for (const auto& pinValue : *given) unlinked = unlinked || pinValue.second == "none";
         patch.add(m.name, lib, unlinked ? host::LinkMode::Unwired : host::LinkMode::TableProvider);
     }
     // Where each wire ends, so that a pin given a wire and a value too is named as such.
     std::map<std::pair<host::Instance*, int>, std::string> wiredFrom;
     for (const auto& [from, to] : description.wires) {
+        // Both ends named first, so that a misspelt one is refused with the names there are.
+        pinOf(patch, from, "wire end");
+        const auto end = pinOf(patch, to, "wire end");
         patch.wire(from, to);
-        wiredFrom[pinOf(patch, to, "wire end")] = from;
+        wiredFrom[end] = from;
     }
     for (const ModuleDescription& m : description.modules) {
         host::Instance& instance = patch.module(m.name);
         std::map<int, GivenPlan> given;  // for options.warn
-        for (const auto& [pinName, value] : m.pins) {
-            const int pin = instance.pinIndex(pinName);
+        for (const auto& [pin, setting] : settingsOf(instance, m)) {
+            const std::string& pinName = setting.name;
+            const std::string& value = setting.value;
             const host::PinInfo& info = instance.pins()[static_cast<size_t>(pin)];
             const auto wire = wiredFrom.find({&instance, pin});
             if (wire != wiredFrom.end())

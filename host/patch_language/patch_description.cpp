@@ -1,6 +1,8 @@
 #include "host/patch_language/patch_description.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -94,8 +96,15 @@ Json parseRefusingRepeatedKeys(std::istream& in, const std::string& where) {
 }  // namespace
 
 PatchDescription loadPatchFile(const std::string& path) {
+    // A file that is not there, a folder and one that cannot be read are three faults.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) throw host::Error("no patch file '" + path + "': no such file");
+    if (std::filesystem::is_directory(status)) throw host::Error("'" + path + "' is a folder, not a patch file");
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw host::Error("cannot read patch '" + path + "'");
+    if (!in)
+        throw host::Error("cannot read patch '" + path + "'" + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
     const std::string where = "patch '" + path + "'";
     const Json j = parseRefusingRepeatedKeys(in, where);
     objectOf(j, where);

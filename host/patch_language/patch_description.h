@@ -15,6 +15,9 @@ struct ModuleDescription {
     std::string name;
     std::string library;                                     // a path or a deliverable's name
     std::vector<std::pair<std::string, std::string>> pins;  // NAME, VALUE as typed
+    // Settings from the command line for a module of a patch file: each replaces the file's
+    // value of its pin.
+    std::vector<std::pair<std::string, std::string>> overrides;
     std::vector<std::string> resume;                         // seconds of resume notifications
 };
 

@@ -38,7 +38,9 @@ local plugins = {
 	-- Active through Ardour's worker; 500 samples, beyond the pin's 174, kept in the session;
 	-- the dry 0.5 beside the echo of 0.5
 	{ "big_delay", { ["Active"] = 1, ["Time Mode"] = 2, ["Delay_Time"] = 500 }, 1.0 },
-	{ "line_drop", { ["Drop Out Level (10=100%)"] = 2.5 }, 0.5 },     -- still in its active phase
+	-- still in its active phase, the longest (from the plug-in's start: a busy machine takes
+	-- seconds to make the session)
+	{ "line_drop", { ["Drop Out Level (10=100%)"] = 2.5, ["Active Time(s)"] = 30 }, 0.5 },
 }
 
 local function check(cond, msg)
@@ -88,26 +90,50 @@ if phase == "create" then
 		tracks[#tracks + 1] = { track, p }
 	end
 
-	-- Let the engine run the tracks, then read each meter.
-	sleep(0.6)
-	for _, t in ipairs(tracks) do t[1]:peak_meter():reset_max() end
-	sleep(0.4)
+	-- Let the engine run the tracks, then read each meter: the peak over a while, read again
+	-- while one is not there yet (the worker allocates big_delay's memory when it gets to it,
+	-- a busy machine drops periods), up to ATTEMPTS times, since each level is a state that stays.
+	local ATTEMPTS = 40
+	local function level(t)
+		return 10 ^ (t[1]:peak_meter():meter_level(0, ARDOUR.MeterType.MeterPeak) / 20)
+	end
+	local function reached(t, l)
+		if t[2][3] == "sound" then return l > 0.1 end
+		return math.abs(l - t[2][3]) < 1e-3
+	end
+	for attempt = 1, ATTEMPTS do
+		for _, t in ipairs(tracks) do t[1]:peak_meter():reset_max() end
+		sleep(0.4)
+		local all = true
+		for _, t in ipairs(tracks) do all = all and reached(t, level(t)) end
+		if all or attempt == ATTEMPTS then
+			print(string.format("meters read %d time(s)", attempt))
+			break
+		end
+	end
 	for _, t in ipairs(tracks) do
-		local db = t[1]:peak_meter():meter_level(0, ARDOUR.MeterType.MeterPeak)
-		local level = 10 ^ (db / 20)
-		print(string.format("meter %s %.6f", t[2][1], level))
+		local l = level(t)
+		print(string.format("meter %s %.6f", t[2][1], l))
 		if t[2][3] == "sound" then
-			check(level > 0.1, t[2][1] .. " sounds")
+			check(l > 0.1, t[2][1] .. " sounds")
 		else
-			check(math.abs(level - t[2][3]) < 1e-3, string.format("%s at %.3f", t[2][1], t[2][3]))
+			check(reached(t, l), string.format("%s at %.3f", t[2][1], t[2][3]))
 		end
 	end
 
 	Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-	sleep(0.5)
-	check(Session:transport_rolling() and Session:transport_sample() > 0, "transport rolled")
+	local rolled = false
+	for _ = 1, ATTEMPTS do
+		sleep(0.1)
+		rolled = Session:transport_rolling() and Session:transport_sample() > 0
+		if rolled then break end
+	end
+	check(rolled, "transport rolled")
 	Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-	sleep(0.2)
+	for _ = 1, ATTEMPTS do
+		if not Session:transport_rolling() then break end
+		sleep(0.1)
+	end
 	check(Session:save_state("", false, false, false, false, false) == 0, "save_state")
 	close_session()
 

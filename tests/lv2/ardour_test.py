@@ -41,7 +41,7 @@ SAVED = {
     "multi_osc_out8": {"active": 1},
     "spectral_osc8": {"active": 1, "level_1": 5},
     "big_delay": {"active": 1, "time_mode": 2, "delay_time": 500},
-    "line_drop": {"drop_out_level_10_100": 2.5},
+    "line_drop": {"drop_out_level_10_100": 2.5, "active_time_s": 30},
 }
 
 

@@ -1,20 +1,31 @@
 #!/usr/bin/python3
 """Every plug-in in jalv, headless, against a private JACK server on its dummy backend: eight
 jalv clients (the seven plug-ins and a vol_add whose Add makes a constant 0.5 for the two
-effects' inputs), one recording of the seven outputs for two seconds, and halfway through a
-control set over each jalv's standard input. The recording must show the change: silence
-to sound where Active goes on, a new level where a level changes, the line drop falling into
-its drop-out, and big_delay, started with Active off, passing its dry signal alone and then,
-once jalv's worker thread has switched it on, the dry signal with its echo. A ninth client
-loads one of the bundle's presets (jalv 1.6's "preset URI" command: its -p prints control
-changes instead) and its "controls" command must print the values the preset names. Last,
+effects' inputs), a recording of the seven outputs, then a control set over each jalv's
+standard input, and a recording after it. The recordings must show the change: silence to
+sound where Active goes on, a new level where a level changes, the line drop falling into its
+drop-out, and big_delay, started with Active off, passing its dry signal alone and then, once
+jalv's worker thread has switched it on, the dry signal with its echo. A ninth client loads
+one of the bundle's presets (jalv 1.6's "preset URI" command: its -p prints control changes
+instead) and its "controls" command must print the values the preset names. Last,
 big_delay's Delay_Time set beyond what its memory holds in Time(s) (500 s) is held to the
 memory's end, as its "delay_time_used" output shows through jalv's "monitors" command, and
 taken as it is once the Time Mode counts milliseconds.
 
+The test runs in a mount namespace of its own with a fresh /dev/shm (where JACK keeps its
+shared memory, semaphores, sockets and metadata database), where unshare(1) may make one: a
+jackd that another run left ended at a bad time (killed while holding the database's lock)
+otherwise hangs every later server of the same user at its start.
+
+Nothing waits a fixed time for the host: each jalv's "controls" must print the value sent
+before the second recording starts, and a recording whose state does not hold yet (a busy
+machine drops JACK periods, the worker allocates big_delay's memory when it gets to it) is made
+again, up to RECORDINGS times, since what it checks is a state that stays.
+
     jalv_test.py BUNDLE_PARENT WORKDIR"""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -27,8 +38,8 @@ import lv2hosts as h  # noqa: E402
 
 RATE = 48000
 PERIOD = 1024
-RECORD_SECONDS = 2
-SWITCH_AT = 0.8  # seconds into the recording, about
+RECORD_SECONDS = 1
+RECORDINGS = 8  # of each state, at the most
 JACK_TOOL_SECONDS = 5  # a jack_lsp or jack_connect that takes longer counts as failed (a busy server can stall them)
 
 # deliverable: (controls at start, the command sent later, the output recorded, what the
@@ -96,7 +107,26 @@ def wait_for(predicate, seconds, what):
     raise RuntimeError(f"timed out waiting for {what}")
 
 
+ISOLATED = "ZR_JALV_ISOLATED"
+
+
+def isolated():
+    """The test again in a mount namespace with a /dev/shm of its own: its exit status, or None
+    where no namespace can be made (then the test runs as it is)."""
+    if os.environ.get(ISOLATED) or shutil.which("unshare") is None:
+        return None
+    wrap = ["unshare", "--mount", "--map-root-user", "sh", "-c", 'mount -t tmpfs -o size=256m tmpfs /dev/shm && exec "$@"', "sh"]
+    if subprocess.run(wrap + ["true"], capture_output=True).returncode != 0:
+        print("(no mount namespace of its own: JACK's /dev/shm is the machine's)")
+        return None
+    return subprocess.run(wrap + [sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
+                          env={**os.environ, ISOLATED: "1"}).returncode
+
+
 def main():
+    status = isolated()
+    if status is not None:
+        return status
     bundles, workdir = os.path.abspath(sys.argv[1]), sys.argv[2]
     os.makedirs(workdir, exist_ok=True)
     server = f"zrlv2{os.getpid()}"
@@ -142,26 +172,60 @@ def main():
                      f"a connection to zr_{deliverable}:{port}")
         print(f"jackd and {len(clients)} jalv clients ready after {time.time() - started:.2f} s")
 
-        rec_path = os.path.join(workdir, "rec.wav")
         recorded = [f"zr_{d}:{c[2]}" for d, c in CLIENTS.items()]
 
-        def recording():
-            # jack_rec ends at once when a client it connects to is not active yet: start it again.
+        def record(path):
+            """The seven outputs for RECORD_SECONDS."""
             nonlocal rec
-            if rec is None or rec.poll() is not None:
-                rec = subprocess.Popen(["jack_rec", "-f", rec_path, "-d", str(RECORD_SECONDS), "-b", "32"] + recorded,
-                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                return False
-            _, out, _ = h.run(["jack_lsp", "-c", recorded[-1]], env, timeout=JACK_TOOL_SECONDS)
-            return len(out.split()) > 1  # the port and what it is connected to
-        wait_for(recording, 20, "jack_rec's connections")
-        time.sleep(SWITCH_AT)
+            rec = None
+
+            def recording():
+                # jack_rec ends at once when a client it connects to is not active yet: start it again.
+                nonlocal rec
+                if rec is None or rec.poll() is not None:
+                    rec = subprocess.Popen(["jack_rec", "-f", path, "-d", str(RECORD_SECONDS), "-b", "32"] + recorded,
+                                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    return False
+                _, out, _ = h.run(["jack_lsp", "-c", recorded[-1]], env, timeout=JACK_TOOL_SECONDS)
+                return len(out.split()) > 1  # the port and what it is connected to
+            wait_for(recording, 20, "jack_rec's connections")
+            if rec.wait(timeout=RECORD_SECONDS + 20) != 0:
+                raise RuntimeError(f"jack_rec exited {rec.returncode}")
+            x, rate = sf.read(path, dtype="float64", always_2d=True)
+            if rate != RATE or x.shape[1] != len(CLIENTS) or x.shape[0] < RATE * RECORD_SECONDS * 0.9:
+                raise RuntimeError(f"the recording holds {x.shape} samples at {rate} Hz")
+            return x
+
+        def record_until(name, state):
+            """A recording in which every output shows its state (`state` picks was or becomes),
+            made again while one does not: the outputs' check, and the recordings it took."""
+            for attempt in range(1, RECORDINGS + 1):
+                x = record(os.path.join(workdir, f"{name}.wav"))
+                shown = {d: state(c)(x[:, k]) for k, (d, c) in enumerate(CLIENTS.items())}
+                if all(shown.values()) or attempt == RECORDINGS:
+                    return x, shown, attempt
+
+        before, was, tries = record_until("before", lambda c: c[3])
+        print(f"  before the controls: {tries} recording(s)")
         for deliverable, (_, command, _, _, _) in CLIENTS.items():
             stdin = clients[f"zr_{deliverable}"].stdin
-            stdin.write(command + "\n")
+            stdin.write(command + "\ncontrols\n")
             stdin.flush()
-        if rec.wait(timeout=RECORD_SECONDS + 10) != 0:
-            raise RuntimeError(f"jack_rec exited {rec.returncode}")
+        # Each jalv has taken its control once its "controls" prints the new value.
+        for deliverable, (_, command, _, _, _) in CLIENTS.items():
+            symbol, _, value = command.partition(" = ")
+            log = os.path.join(workdir, f"zr_{deliverable}.log")
+            wait_for(lambda: abs(controls_printed(log).get(symbol, float("nan")) - float(value)) < 1e-6, 20,
+                     f"zr_{deliverable} printing '{command}'")
+        after, becomes, tries = record_until("after", lambda c: c[4])
+        print(f"  after the controls: {tries} recording(s)")
+        for k, (deliverable, (_, command, _, _, _)) in enumerate(CLIENTS.items()):
+            a, b = before[:, k], after[:, k]
+            ok = was[deliverable] and becomes[deliverable]
+            print(f"  {deliverable}: '{command}': peak {np.abs(a).max():.3g} -> {np.abs(b).max():.3g} "
+                  f"{'ok' if ok else 'WRONG'}")
+            if not ok:
+                faults.append(f"{deliverable}: the recordings do not show '{command}' taking effect")
 
         preset = clients["zr_preset"].stdin
         preset.write(f"preset {PRESET[1]}\ncontrols\n")
@@ -187,18 +251,6 @@ def main():
             wait_for(shown, 10, f"big_delay's delay_time_used = {used} after '{command}'")
             print(f"  big_delay: '{command}': delay_time_used = {controls_printed(delay_log)['delay_time_used']:g}")
 
-        x, rate = sf.read(rec_path, dtype="float64", always_2d=True)
-        if rate != RATE or x.shape[1] != len(CLIENTS) or x.shape[0] < RATE * RECORD_SECONDS * 0.9:
-            raise RuntimeError(f"the recording holds {x.shape} samples at {rate} Hz")
-        before = slice(0, int(0.5 * RATE))         # well before the command
-        after = slice(int(1.5 * RATE), x.shape[0])  # well after it reached run()
-        for k, (deliverable, (_, command, _, was, becomes)) in enumerate(CLIENTS.items()):
-            a, b = x[before, k], x[after, k]
-            ok = was(a) and becomes(b)
-            print(f"  {deliverable}: '{command}': peak {np.abs(a).max():.3g} -> {np.abs(b).max():.3g} "
-                  f"{'ok' if ok else 'WRONG'}")
-            if not ok:
-                faults.append(f"{deliverable}: the recording does not show '{command}' taking effect")
     except Exception as e:  # noqa: BLE001 - any failure of the hosts is the test's failure
         faults.append(str(e))
     finally:
@@ -207,7 +259,7 @@ def main():
         # server each jalv, at the end of its input, frees the plug-in and exits 0.
         jackd.terminate()
         try:
-            jackd.wait(timeout=5)
+            jackd.wait(timeout=30)  # a loaded machine is slow to stop it
         except subprocess.TimeoutExpired:
             jackd.kill()
         if rec is not None and rec.poll() is None:

@@ -14,11 +14,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/modhost/fed_render.h"
 
 namespace {
 
@@ -212,7 +215,38 @@ INSTANTIATE_TEST_SUITE_P(
                               "module 'out': unknown key \"pin\""},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/misspelt_wire_end.json", "unknown key \"too\""},
                       BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/description_not_text.json",
-                              "\"description\" must be a string"}));
+                              "\"description\" must be a string"},
+                      // A name that names nothing: the closest name and every one there is.
+                      BadCase{"render vol_add --pin \"Signal In=1\"",
+                              "module 'vol_add' has no pin named 'Signal In': did you mean 'Signal_In'? (its pins: "
+                              "'Signal_In', 'Level: 10=100%', 'Add', 'Out', 'Volume Mode')"},
+                      BadCase{"render vol_ad",
+                              "unknown library 'vol_ad', not a file nor a deliverable in " ZR_LIB_DIR ", "},
+                      BadCase{"render vol_ad", ": did you mean 'vol_add'? (deliverables there: 'audio_osc_a', 'big_delay', "},
+                      BadCase{"bench sine_osc", "unknown library 'sine_osc'"},
+                      BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --pin tremolos:Add=1",
+                              "no module named 'tremolos' in the patch: did you mean 'tremolo'? (its modules: 'tremolo', "},
+                      BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --resume offst@1",
+                              "did you mean 'offset'?"},
+                      // What is no library says what it is.
+                      BadCase{"render " ZR_LIB_DIR, "'" ZR_LIB_DIR "' is a folder, not a library"},
+                      BadCase{"info " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json",
+                              "names a patch file: info takes a library (a path or a deliverable's name"},
+                      BadCase{"info " ZR_SOURCE_DIR "/tests/modhost/windows_module.dll",
+                              "is a Windows DLL (PE): this modhost loads Linux shared libraries (.so), modhost.exe under Wine loads DLLs"},
+                      BadCase{"validate " ZR_SOURCE_DIR "/README.md", "README.md' is no library: it does not begin as a Linux shared library (ELF) does"},
+                      BadCase{"info " ZR_SOURCE_DIR "/tests/modhost/no_such.so", "no_such.so': no such file"},
+                      BadCase{"render " ZR_SOURCE_DIR "/tests/modhost/no_such.json", "no patch file '" ZR_SOURCE_DIR
+                                                                                     "/tests/modhost/no_such.json': no such file"},
+                      // Of two values for one pin one was not meant, by whatever name each came.
+                      BadCase{"render vol_add --pin Add=1 --pin Add=2",
+                              "pin 'vol_add:Add' is given twice ('Add=1' and 'Add=2'): give each pin one value"},
+                      BadCase{"bench vol_add --pin Add=1 --pin \"#2=2\"", "is given twice ('Add=1' and '#2=2')"},
+                      BadCase{"render " ZR_SOURCE_DIR "/examples/vol_add_tremolo.json --pin offset:Add=1 --pin offset:Add=2",
+                              "pin 'offset:Add' is given twice"},
+                      // A render the disk cannot hold is refused before it starts.
+                      BadCase{"render vol_add --seconds 1e9", "': it would take 175 TiB (192000000004096 bytes), but its disk has "},
+                      BadCase{"render multi_osc_out8 --seconds 1e8 --out x.f32", "it would take 140 TiB (153600000000000 bytes)"}));
 
 // Patch files, each written out from its text: {PATCH JSON, what the refusal says}.
 class ModhostRefusesPatch : public ::testing::TestWithParam<BadCase> {};
@@ -245,14 +279,67 @@ INSTANTIATE_TEST_SUITE_P(
                               "'1e+40' is not a finite number"},
                       BadCase{R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": "0@0,nan@0.5"}}}})",
                               "module 'a', pin 'Add': 'nan' is not a finite number"},
-                      BadCase{"{" ZR_TWO_WIRED "}", "pin 'b:Signal_In' is given both a value ('1') and a wire (from 'a:Out')"}));
+                      BadCase{"{" ZR_TWO_WIRED "}", "pin 'b:Signal_In' is given both a value ('1') and a wire (from 'a:Out')"},
+                      BadCase{R"({"modules": {"osc": {"library": "vol_add"}}, "wires": [{"from": "oscc:Out", "to": "osc:Add"}]})",
+                              "no module named 'oscc' in the patch: did you mean 'osc'? (its modules: 'osc')"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add"}}, "wires": [{"from": "a:Outt", "to": "a:Add"}]})",
+                              "no pin named 'Outt': did you mean 'Out'?"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add"}}, "outputs": ["a:out"]})", "did you mean 'Out'?"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": 1, "#2": 2}}}})",
+                              "pin 'a:Add' is given twice ('Add=1' and '#2=2')"},
+                      BadCase{R"({"modules": {"a": {"library": "vol_ad"}}})", " (the patch's folder): did you mean 'vol_add'?"}));
+
+// Run as given, with no file named: what would write nothing is refused too.
+TEST(ModhostRefusal, ARenderThatWritesNowhere) {
+    Outcome r = modhost("render vol_add --seconds 1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.output, "modhost: render writes nowhere: give --out FILE (.wav or .f32), --events FILE, or both\n");
+}
+
+// `modhost` alone: its usage, every subcommand with an example, on standard error.
+TEST(ModhostRefusal, NoSubcommandPrintsTheUsage) {
+    Outcome r = modhost("");
+    EXPECT_EQ(r.status, 2);
+    for (const char* says : {"usage: modhost SUBCOMMAND", "\n      modhost info vol_add\n", "\n      modhost render vol_add ",
+                             "\n      modhost validate ", "\n      modhost bench "})
+        EXPECT_NE(r.output.find(says), std::string::npos) << says << "\n" << r.output;
+    FILE* stdoutOnly = popen((std::string(ZR_BIN_DIR) + "/modhost 2>/dev/null").c_str(), "r");
+    EXPECT_EQ(std::fgetc(stdoutOnly), EOF) << "the usage goes to standard error";
+    pclose(stdoutOnly);
+}
+
+// A missing patch file, a folder and a file that cannot be read: three faults, three lines.
+TEST(ModhostRefusal, APatchThatIsAFolderOrUnreadable) {
+    const fs::path folder = scratch("folder.json");
+    fs::create_directories(folder);
+    expectRefusal("render " + folder.string(), "'" + folder.string() + "' is a folder, not a patch file");
+    const fs::path locked = scratch("locked.json");
+    std::ofstream(locked) << "{}";
+    fs::permissions(locked, fs::perms::none);
+    // The superuser reads any file: the case means nothing there.
+    if (geteuid() != 0) expectRefusal("render " + locked.string(), "cannot read patch '" + locked.string() + "': ");
+    else std::cout << "(an unreadable patch not tried: running as root)\n";
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A --pin of the command line replaces the patch file's value of its pin (given once only).
+TEST(Modhost, ACommandLinePinReplacesThePatchsValue) {
+    const fs::path patch = scratch("two_values.json"), out = scratch("two_values.f32");
+    std::ofstream(patch) << R"({"modules": {"a": {"library": "vol_add", "pins": {"Add": 1}}}, "samples": 64})";
+    ASSERT_EQ(modhost("render " + patch.string() + " --pin a:Add=3 --out " + out.string()).status, 0);
+    EXPECT_FLOAT_EQ(readF32(out).at(63), 0.3f);
+}
 
 // A render whose file cannot take more (a disk that is full) stops there: one line naming the
-// file and why, exit status 2, and nothing left at the path.
+// file and why, exit status 2, and no file written. /dev/full, behind a link of the file's
+// name, is written in place (there is nothing to rename onto) and stays; nothing else is
+// left in the folder.
 TEST(ModhostStreams, AFullDiskStopsTheRenderAndLeavesNoFile) {
     for (const auto& [option, ext] : {std::pair{"--out", ".f32"}, {"--out", ".wav"}, {"--events", ".jsonl"}}) {
-        const fs::path out = scratch(std::string("full") + ext);
-        fs::remove(out);
+        const fs::path dir = scratch(std::string("full_") + (ext + 1));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path out = dir / (std::string("full") + ext);
         fs::create_symlink("/dev/full", out);
         Outcome r = modhost("render vol_add --pin Signal_In=sine:440:5 --seconds 10 " + std::string(option) + " " +
                             out.string());
@@ -260,88 +347,77 @@ TEST(ModhostStreams, AFullDiskStopsTheRenderAndLeavesNoFile) {
         EXPECT_NE(r.output.find("cannot write '" + out.string() + "': "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(std::strerror(ENOSPC)), std::string::npos) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(out))) << ext;
+        EXPECT_TRUE(fs::is_symlink(out)) << ext;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << ext;
     }
 }
 
-// On a terminal a long render shows its progress on standard error, one line drawn again and
-// again ("\r"), taken away at the end; piped, standard error stays empty.
-TEST(ModhostStreams, ProgressShowsOnATerminalOnly) {
-    const std::string bin = std::string(ZR_BIN_DIR) + "/modhost";
-    // Half an hour of vol_add, written nowhere: over the quarter second before the line shows.
-    const std::vector<const char*> args = {"modhost", "render", "vol_add", "--pin", "Signal_In=sine:440:5",
-                                           "--seconds", "1800", nullptr};
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execv(bin.c_str(), const_cast<char* const*>(args.data()));
-        _exit(127);
+// On a terminal a render shows its progress on standard error, one line drawn again and again
+// ("\r"), taken away at the end, and then one line saying what it wrote (file, length, peak);
+// piped, standard error stays empty. The render is fed from a FIFO: the line is drawn after a
+// quarter second, and the render surely lasts until then.
+TEST(ModhostStreams, ProgressAndWhatWasWrittenShowOnATerminalOnly) {
+    const fs::path out = scratch("progress.wav"), events = scratch("progress.jsonl");
+    const std::string fifo = scratch("progress.fifo").string();
+    // At 8 kHz: the 8000 samples of the header's second, then the rest of the input is zeros.
+    const std::vector<std::string> args = {"render", "vol_add", "--rate", "8000", "--pin", "Signal_In=wav:" + fifo,
+                                           "--seconds", "2", "--out", out.string(), "--events", events.string()};
+    {
+        modhost_test::FedRender job(args, fifo, 8000, true);
+        ASSERT_TRUE(job.feedUntilShown(" left")) << job.shown();
+        job.endInput();
+        const int status = job.wait();
+        const std::string shown = job.shown();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+        EXPECT_NE(shown.find("%, "), std::string::npos) << shown;
+        // The last drawing taken away ("\r", blanks, "\r"), then the one line ("\r\n" on a terminal).
+        const std::string wrote = "wrote " + out.string() + ": 1 channel at 8000 Hz, 2 s (16000 samples), 62.6 KiB, "
+                                  "peak 0.5 (-6.02 dBFS); " + events.string() + ": ";
+        const size_t at = shown.find(wrote);
+        ASSERT_NE(at, std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\n'), shown.size() - 1) << shown;
+        ASSERT_GE(at, 2u);
+        EXPECT_EQ(shown[at - 1], '\r');
+        const size_t blanks = shown.rfind('\r', at - 2) + 1;
+        EXPECT_EQ(shown.substr(blanks, at - 1 - blanks).find_first_not_of(' '), std::string::npos) << shown;
+        EXPECT_GT(blanks, shown.rfind(" left")) << shown;
     }
-    std::string shown;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(terminal, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));  // EIO once it ends
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
-    EXPECT_NE(shown.find("%, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
-    // The last thing written takes the line away: "\r", blanks, "\r".
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back(), '\r');
-    const size_t blanks = shown.rfind('\r', shown.size() - 2) + 1;
-    EXPECT_EQ(shown.substr(blanks, shown.size() - 1 - blanks).find_first_not_of(' '), std::string::npos) << shown;
-
-    std::string piped;
-    for (size_t i = 1; args[i] != nullptr; ++i) piped += std::string(args[i]) + " ";
-    Outcome r = modhost(piped);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "");
+    {
+        const fs::path err = scratch("progress.err");
+        modhost_test::FedRender job(args, fifo, 8000, false, err.string());
+        for (int i = 0; i < 100; ++i) job.feed(64);
+        job.endInput();
+        const int status = job.wait();
+        std::ifstream in(err);
+        std::stringstream said;
+        said << in.rdbuf();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said.str();
+        EXPECT_EQ(said.str(), "");
+    }
 }
 
-// The files' folder removed while the render writes: the render notices within a second or
-// so of audio, says which file is gone and stops with exit status 2.
+// The files' folder removed while the render writes: the render says which file is gone and
+// stops with exit status 2, leaving nothing. The render is fed from a FIFO, so that it is
+// surely still running when the folder goes.
 TEST(ModhostStreams, AFolderRemovedDuringTheRenderStopsIt) {
     const fs::path dir = scratch("vanishing"), err = scratch("vanishing.err");
+    const std::string fifo = scratch("vanishing.fifo").string();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const fs::path out = dir / "x.f32";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        FILE* e = std::freopen(err.c_str(), "w", stderr);
-        (void)e;
-        const std::string bin = std::string(ZR_BIN_DIR) + "/modhost";
-        // An hour of audio: seconds of work, long enough to remove the folder in the middle.
-        execl(bin.c_str(), "modhost", "render", "vol_add", "--pin", "Signal_In=sine:440:5", "--seconds", "3600",
-              "--out", out.c_str(), "--events", (dir / "x.jsonl").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Polls `ready` (called once per round) for up to `seconds`; its last answer.
-    auto waitFor = [&](auto ready, double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            if (ready()) return true;
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    const fs::path out = dir / "x.f32", events = dir / "x.jsonl";
+    modhost_test::FedRender job({"render", "vol_add", "--rate", "8000", "--pin", "Signal_In=wav:" + fifo, "--seconds",
+                                 "60", "--out", out.string(), "--events", events.string()},
+                                fifo, 8000, false, err.string());
+    // Both files are open once the input's header is read; some samples make them grow.
+    auto opened = [&] {
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(dir)) files += e.path().extension() == ".part";
+        return files == 2;
     };
-    EXPECT_TRUE(waitFor([&] {
-        std::error_code ec;
-        const auto size = fs::file_size(out, ec);
-        return !ec && size > 0;
-    }, 20));
+    while (!opened()) ASSERT_TRUE(job.feed(64)) << "the render ended before it opened its files";
     fs::remove_all(dir);
-    int status = 0;
-    const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(ended) << "the render went on after its folder was removed";
+    job.endInput();
+    const int status = job.wait();
     std::ifstream in(err);
     std::stringstream read;
     read << in.rdbuf();
@@ -349,9 +425,10 @@ TEST(ModhostStreams, AFolderRemovedDuringTheRenderStopsIt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << text;
     // Either file may be the one found gone first: the folder's removal takes one after the other.
     const bool namesOne = text.find("cannot write '" + out.string() + "': the file is gone") != std::string::npos ||
-                          text.find("cannot write '" + (dir / "x.jsonl").string() + "': the file is gone") != std::string::npos;
+                          text.find("cannot write '" + events.string() + "': the file is gone") != std::string::npos;
     EXPECT_TRUE(namesOne) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_FALSE(fs::exists(dir));
 }
 
 // `modhost bench`: per module, the figures of each process function it installed, each with
@@ -400,6 +477,23 @@ TEST(ModhostBench, ReportsEachInstalledFunctionWithItsCallsAndSamples) {
     Outcome bad = modhost("bench vol_add --pin Nope=1");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("no pin named 'Nope'"), std::string::npos) << bad.output;
+}
+
+// At its default inputs vol_add sleeps after its first call: the report says so, and on how
+// little its figures rest, instead of passing one call off as the module's speed.
+TEST(ModhostBench, SaysWhenAModuleSlept) {
+    Outcome t = modhost("bench vol_add --seconds 1");
+    ASSERT_EQ(t.status, 0) << t.output;
+    EXPECT_NE(t.output.find("asleep for 47936 of the 48000 samples (it first slept after 64): these figures rest on "
+                            "its 1 call while awake"),
+              std::string::npos)
+        << t.output;
+    const nlohmann::json j = nlohmann::json::parse(modhost("bench vol_add --seconds 1 --json").output);
+    EXPECT_EQ(j["modules"][0]["asleep_samples"], 47936);
+    EXPECT_EQ(j["modules"][0]["slept_after"], 64);
+    const nlohmann::json awake = nlohmann::json::parse(modhost("bench vol_add --no-sleep --seconds 1 --json").output);
+    EXPECT_EQ(awake["modules"][0]["asleep_samples"], 0);
+    EXPECT_TRUE(awake["modules"][0]["slept_after"].is_null());
 }
 
 }  // namespace

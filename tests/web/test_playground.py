@@ -608,7 +608,12 @@ class Checks:
                 self.browser.wait_for(session, "window.playground.instance.live && !document.getElementById('stop').disabled", 20)
                 time.sleep(0.3)
                 answer = self.browser.evaluate(session, "window.playground.instance.live.setPin(0, 1, '4')")
-                time.sleep(0.3)
+                # Played for a while: a count of quanta, not a time, which a busy machine stretches.
+                try:
+                    self.browser.wait_for(session, "window.playground.instance.live.node.stats()"
+                                                   ".then((s) => s.quanta >= 50 && s.peak > 0)", 20)
+                except TimeoutError:
+                    pass  # the check below says what it played
                 stats = self.browser.evaluate(session, "window.playground.instance.live.node.stats()")
                 state = self.browser.evaluate(session, "window.playground.instance.live.ctx.state")
                 problems = []

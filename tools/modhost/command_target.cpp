@@ -4,16 +4,23 @@
 
 #include "host/error.h"
 #include "host/file_extension.h"
+#include "host/patch_language/did_you_mean.h"
 #include "host/patch_language/library_search.h"
 #include "host/patch_language/pin_value.h"
 
 namespace modhost {
 
-namespace {
-
 bool isPatchFile(const std::string& target) { return host::extensionOf(target) == ".json"; }
 
-// A patch file, with each "MODULE:PIN=VALUE" of the command line added to its module.
+namespace {
+
+std::vector<std::string> moduleNames(const patchlang::PatchDescription& description) {
+    std::vector<std::string> names;
+    for (const auto& m : description.modules) names.push_back(m.name);
+    return names;
+}
+
+// A patch file, with each "MODULE:PIN=VALUE" of the command line over its module's values.
 patchlang::PatchDescription patchFromFile(const std::string& path, const std::vector<std::string>& pins) {
     patchlang::PatchDescription description = patchlang::loadPatchFile(path);
     for (const std::string& p : pins) {
@@ -23,10 +30,12 @@ patchlang::PatchDescription patchFromFile(const std::string& path, const std::ve
         bool found = false;
         for (auto& m : description.modules)
             if (m.name == name.substr(0, colon)) {
-                m.pins.emplace_back(name.substr(colon + 1), value);
+                m.overrides.emplace_back(name.substr(colon + 1), value);
                 found = true;
             }
-        if (!found) throw host::Error("no module named '" + name.substr(0, colon) + "' in the patch");
+        if (!found)
+            throw host::Error("--pin '" + p + "': no module named '" + name.substr(0, colon) + "' in the patch" +
+                              patchlang::didYouMean(name.substr(0, colon), moduleNames(description), "its modules"));
     }
     return description;
 }
@@ -61,7 +70,9 @@ void addResumes(patchlang::PatchDescription& description, const std::vector<std:
                 m.resume.push_back(at == std::string::npos ? r : r.substr(at + 1));
                 found = true;
             }
-        if (!found) throw host::Error("--resume '" + r + "': no module named '" + r.substr(0, at) + "' in the patch");
+        if (!found)
+            throw host::Error("--resume '" + r + "': no module named '" + r.substr(0, at) + "' in the patch" +
+                              patchlang::didYouMean(r.substr(0, at), moduleNames(description), "its modules"));
     }
 }
 

@@ -10,6 +10,9 @@
 
 namespace modhost {
 
+// A TARGET ending in .json (in any case) names a patch file.
+bool isPatchFile(const std::string& target);
+
 // Throws host::Error for an unknown library, a bad patch file or a setting naming no module.
 patchlang::PatchDescription describeTarget(const std::string& target, const std::vector<std::string>& pins,
                                            const std::string& librarySearchPath);

@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/error.h"
 #include "host/library.h"
 #include "host/library_info.h"
 #include "host/patch_language/library_search.h"
+#include "tools/modhost/command_target.h"
 #include "tools/modhost/commands.h"
 
 namespace modhost {
@@ -18,6 +20,9 @@ InfoCommand::InfoCommand(CLI::App& app) {
 bool InfoCommand::chosen() const { return command->parsed(); }
 
 int InfoCommand::run(const std::string& librarySearchPath) const {
+    if (isPatchFile(target))
+        throw host::Error("'" + target + "' names a patch file: info takes a library (a path or a deliverable's name, "
+                          "such as one a module of the patch names); render and bench take patches");
     host::printInfo(host::Library::load(patchlang::findLibraryOrRefuse(target, librarySearchPath)), json, std::cout);
     return 0;
 }

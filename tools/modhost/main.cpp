@@ -9,9 +9,31 @@
 
 #include "host/library.h"
 #include "host/patch_language/library_search.h"
+#include "host/stop_request.h"
 #include "tools/modhost/commands.h"
 
+namespace {
+
+// What `modhost` alone prints: the subcommands, each with one example.
+constexpr const char* kUsage =
+    "usage: modhost SUBCOMMAND ... (modhost SUBCOMMAND --help lists its options)\n"
+    "  info LIB [--json]             identity, about text and pins of a library\n"
+    "      modhost info vol_add\n"
+    "  render TARGET --out FILE ...  a library or a JSON patch to a .wav or .f32 file\n"
+    "      modhost render vol_add --pin \"Signal_In=sine:440:5\" --seconds 1 --out x.wav\n"
+    "  validate LIB ...              the battery every module library must pass\n"
+    "      modhost validate big_delay\n"
+    "  bench TARGET... ...           time the process calls of each module\n"
+    "      modhost bench multi_osc4 --pin Active=ON\n"
+    "LIB is a library's path or a deliverable's name; TARGET a LIB or a PATCH.json.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
     CLI::App app{"modhost: load, inspect and render the modules as their host does"};
     app.require_subcommand(1);
     bool sem = false;
@@ -52,16 +74,27 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Any refusal (host::Error among them) is one line and exit status 2.
+    // Any refusal (host::Error among them) is one line and exit status 2; a job stopped by
+    // SIGINT or SIGTERM leaves nothing it wrote and ends with 128 + the signal.
     if (sem) host::setDefaultInterface(host::Interface::Version3);
     try {
+        if (!fingerprint.chosen() && !info.chosen()) host::catchStopSignals();
         const std::string searchPath = patchlang::librarySearchPath(argv[0]);
         if (info.chosen()) return info.run(searchPath);
         if (validate.chosen()) return validate.run(searchPath);
         if (bench.chosen()) return bench.run(searchPath);
         if (fingerprint.chosen()) return fingerprint.run(searchPath);
         return render.run(searchPath);
+    } catch (const host::Stopped& e) {
+        std::cerr << "modhost: " << e.what() << "\n";
+        return e.exitStatus();
     } catch (const std::exception& e) {
+        // A failure once a stop was asked (a wait the signal interrupted) is the stop.
+        if (const int signal = host::stopSignal()) {
+            const host::Stopped stopped(signal);
+            std::cerr << "modhost: " << stopped.what() << "\n";
+            return stopped.exitStatus();
+        }
         std::cerr << "modhost: " << e.what() << "\n";
         return 2;
     }
