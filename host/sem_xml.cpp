@@ -10,9 +10,7 @@
 
 namespace host {
 
-namespace {
-
-std::string escaped(const std::string& text) {
+std::string markupText(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -27,8 +25,10 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+namespace {
+
 void attribute(std::string& out, const char* name, const std::string& value) {
-    out += std::string(" ") + name + "=\"" + escaped(value) + "\"";
+    out += std::string(" ") + name + "=\"" + markupText(value) + "\"";
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ namespace host {
 inline constexpr const char* kSemCategory = "ZR Modules";
 
 // `helpUrl`: the module's help page ("" for none).
+// `text` with &, <, >, " and ' written as entities: a text inside an XML (or HTML) element or
+// attribute.
+std::string markupText(const std::string& text);
+
 std::string writeSemXml(const ModuleIdentity& identity, const std::vector<PinInfo>& pins,
                         const std::string& helpUrl = "");
 
