@@ -521,20 +521,9 @@ void Instance::renderBlock(int64_t start, int32_t count) {
     auto stretch = [&](int32_t to) {
         if (to <= pos) return;
         clock_ = start + pos;
-        if (!resting_) {
-            callProcess(pos, to - pos);
-        } else {
-            // A sleeping module's outputs hold their last sample: the buffer's older content at
-            // these positions may come from a shorter block, or never have been written.
-            for (const PinInfo& pin : pins_)
-                if (pin.direction == SE_DIR_OUT && pin.isAudio()) {
-                    float* buf = buffers_[static_cast<size_t>(pin.index)];
-                    std::fill(buf + pos, buf + to, heldOutput_[static_cast<size_t>(pin.index)]);
-                }
-        }
-        for (const PinInfo& pin : pins_)
-            if (pin.direction == SE_DIR_OUT && pin.isAudio())
-                heldOutput_[static_cast<size_t>(pin.index)] = buffers_[static_cast<size_t>(pin.index)][to - 1];
+        if (!resting_) callProcess(pos, to - pos);
+        else holdOutputs(pos, to);
+        noteLastOutputs(to - 1);
         pos = to;
     };
     for (const Pending& p : due_) {
@@ -553,6 +542,22 @@ void Instance::renderBlock(int64_t start, int32_t count) {
                 buf[blockSize_ - 1] = buf[count - 1];
             }
     clock_ = end;
+}
+
+// A sleeping module's outputs hold their last sample: the buffer's older content at these
+// positions may come from a shorter block, or never have been written.
+void Instance::holdOutputs(int32_t from, int32_t to) {
+    for (const PinInfo& pin : pins_)
+        if (pin.direction == SE_DIR_OUT && pin.isAudio()) {
+            float* buf = buffers_[static_cast<size_t>(pin.index)];
+            std::fill(buf + from, buf + to, heldOutput_[static_cast<size_t>(pin.index)]);
+        }
+}
+
+void Instance::noteLastOutputs(int32_t at) {
+    for (const PinInfo& pin : pins_)
+        if (pin.direction == SE_DIR_OUT && pin.isAudio())
+            heldOutput_[static_cast<size_t>(pin.index)] = buffers_[static_cast<size_t>(pin.index)][at];
 }
 
 void Instance::callProcess(int32_t offset, int32_t count) {
@@ -789,22 +794,14 @@ void Instance::renderBlockSem(int64_t start, int32_t count) {
     giveBuffers(0);
     const sem::MpEvent* events = semEventsOf(!semGraphStarted_);
     semGraphStarted_ = true;
-    resting_ = sleeping_ && !noSleep_;
-    if (resting_ && events == nullptr) {
+    if (sleeping_ && !noSleep_ && events == nullptr) {
         // Not called: its outputs hold their last sample (the host leaves its buffers alone).
-        for (const PinInfo& pin : pins_)
-            if (pin.direction == SE_DIR_OUT && pin.isAudio()) {
-                float* buf = buffers_[static_cast<size_t>(pin.index)];
-                std::fill(buf, buf + count, heldOutput_[static_cast<size_t>(pin.index)]);
-            }
+        holdOutputs(0, count);
     } else {
         // Any event wakes it, from the start of the block its event falls in.
         sleeping_ = false;
-        resting_ = false;
         processSem(count, events);
-        for (const PinInfo& pin : pins_)
-            if (pin.direction == SE_DIR_OUT && pin.isAudio())
-                heldOutput_[static_cast<size_t>(pin.index)] = buffers_[static_cast<size_t>(pin.index)][count - 1];
+        noteLastOutputs(count - 1);
     }
     clock_ = start + count;
 }
@@ -872,8 +869,7 @@ int32_t Instance::semSharedMemory(const char16_t* name, void** ret, float rate, 
     if (ret == nullptr) return sem::kFail;
     *ret = nullptr;
     if (name == nullptr || sizeBytes <= 0) return sem::kFail;  // look-ups: none of ours asks
-    std::string ascii;
-    for (size_t k = 0; name[k] != u'\0' && k < 1024; ++k) ascii += name[k] < 128 ? static_cast<char>(name[k]) : '?';
+    const std::string ascii = asciiOfUtf16(name);
     // A table is one per name and rate cut to whole hertz (-1: any rate), of whole floats.
     const float rateKey = rate == -1.0f ? -1.0f : std::trunc(rate);
     const auto [address, isNew] = host_.sharedBlock(ascii, rateKey, (static_cast<int64_t>(sizeBytes) + 3) / 4);

@@ -211,6 +211,9 @@ private:
     void deliver(const Pending& p, int32_t offset);
     void log(LogEvent::Kind kind, int64_t t, int pin = -1, int status = 0);
     void takeSleep();
+    // Each audio output's held sample into [from, to); each output's sample at `at` noted as held.
+    void holdOutputs(int32_t from, int32_t to);
+    void noteLastOutputs(int32_t at);
     // An output's status (2 streaming, 1 static) or a link output's value, sent at clock t:
     // logged, and handed to every input wired to it.
     void transmitted(int pin, int64_t t, int status, bool link, intptr_t linkValue, bool reachesReceivers = true);
@@ -258,7 +261,7 @@ private:
     int64_t clock_ = 0;
     int64_t blockStart_ = 0;  // the clock at position 0 of the buffers (request 8)
     bool sleeping_ = false;  // asked to sleep, and taken: from the next block on
-    bool resting_ = false;   // not called now: asleep since an earlier block, until an event
+    bool resting_ = false;   // version 2: not called now, asleep since an earlier block, until an event
     bool noSleep_ = false;
     bool started_ = false;
     bool opened_ = false;

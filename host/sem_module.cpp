@@ -9,12 +9,6 @@ namespace host {
 
 namespace {
 
-std::u16string utf16(const std::string& ascii) {
-    std::u16string out;
-    for (char c : ascii) out += static_cast<char16_t>(static_cast<unsigned char>(c));
-    return out;
-}
-
 void writeText(const char* text, int32_t maxChars, char16_t* ret) {
     if (ret == nullptr || maxChars <= 0) return;
     int32_t i = 0;
@@ -31,6 +25,18 @@ sem::Interface<Table>* ask(void* object, const sem::MpGuid& iid) {
 }
 
 }  // namespace
+
+std::u16string utf16OfAscii(const std::string& ascii) {
+    std::u16string out;
+    for (char c : ascii) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string asciiOfUtf16(const char16_t* text, size_t maxUnits) {
+    std::string out;
+    for (size_t k = 0; text[k] != u'\0' && k < maxUnits; ++k) out += text[k] < 128 ? static_cast<char>(text[k]) : '?';
+    return out;
+}
 
 const sem::HostTable SemModule::kHostTable = {
     {&SemModule::queryInterface, &SemModule::addRef, &SemModule::release},
@@ -54,7 +60,7 @@ SemModule::SemModule(Instance& instance, const Library& library) : instance_(ins
         throw Error(where + ": MP_GetFactory gave no factory");
     auto* factory = ask<sem::FactoryTable>(factoryObject, sem::kIidFactory2);
     if (factory == nullptr) throw Error(where + ": its factory is no IMpFactory2");
-    const std::u16string id = utf16(library.identity().id2);
+    const std::u16string id = utf16OfAscii(library.identity().id2);
     void* made = nullptr;
     const int32_t result = factory->table->createInstance2(factory, id.c_str(), sem::kSubTypeAudio, &made);
     factory->table->unknown.release(factory);

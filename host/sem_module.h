@@ -6,7 +6,9 @@
 #ifndef HOST_SEM_MODULE_H
 #define HOST_SEM_MODULE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/library.h"
 #include "kit/sem/sem_abi.h"
@@ -14,6 +16,11 @@
 namespace host {
 
 class Instance;
+
+// The interface's texts are UTF-16; ours (ids, table names) ASCII. A unit beyond ASCII reads
+// as '?'; at most `maxUnits` units are read.
+std::u16string utf16OfAscii(const std::string& ascii);
+std::string asciiOfUtf16(const char16_t* text, size_t maxUnits = 1024);
 
 class SemModule {
 public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/error.h"
+#include "host/sem_module.h"
 #include "host/sem_xml.h"
 
 namespace validate {
@@ -127,12 +128,6 @@ private:
         &gmpiRate, &gmpiHandle};
 };
 
-std::u16string utf16(const std::string& s) {
-    std::u16string out;
-    for (char c : s) out += static_cast<char16_t>(static_cast<unsigned char>(c));
-    return out;
-}
-
 Interface<sem::FactoryTable>* factoryOf(const LibraryPtr& lib, std::string& fault) {
     void* object = nullptr;
     if (lib->getFactory() == nullptr) {
@@ -150,7 +145,7 @@ Interface<sem::FactoryTable>* factoryOf(const LibraryPtr& lib, std::string& faul
 Interface<sem::PluginTable>* makeProcessor(const LibraryPtr& lib, std::string& fault) {
     auto* factory = factoryOf(lib, fault);
     if (factory == nullptr) return nullptr;
-    const std::u16string id = utf16(lib->identity().id2);
+    const std::u16string id = host::utf16OfAscii(lib->identity().id2);
     void* made = nullptr;
     if (factory->table->createInstance2(factory, id.c_str(), sem::kSubTypeAudio, &made) != sem::kOk || made == nullptr) {
         fault = "createInstance2 with the description's id made nothing";
@@ -175,8 +170,8 @@ std::string checkSemFactory(const LibraryPtr& lib) {
     }
     if (ask<sem::FactoryTable>(factory, sem::kIidPlugin2) != nullptr)
         return "the factory answers for IMpPlugin2, or leaves the answer set on a refusal";
-    const std::u16string id = utf16(lib->identity().id2);
-    const std::u16string wrongIds[] = {u"", utf16(lib->identity().id2 + "x"), utf16(lib->identity().id1 + "?")};
+    const std::u16string id = host::utf16OfAscii(lib->identity().id2);
+    const std::u16string wrongIds[] = {u"", host::utf16OfAscii(lib->identity().id2 + "x"), host::utf16OfAscii(lib->identity().id1 + "?")};
     for (const std::u16string& wrong : wrongIds) {
         void* made = reinterpret_cast<void*>(1);
         if (factory->table->createInstance2(factory, wrong.c_str(), sem::kSubTypeAudio, &made) != sem::kNoSupport || made != nullptr)

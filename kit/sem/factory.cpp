@@ -11,6 +11,15 @@ struct Factory {
 
 Factory& of(void* self) { return *static_cast<Factory*>(self); }
 
+// Whether the UTF-16 text `id` is the ASCII text `ascii`.
+bool sameId(const char16_t* id, const char* ascii) {
+    if (id == nullptr || ascii == nullptr) return false;
+    size_t i = 0;
+    for (; ascii[i] != '\0'; ++i)
+        if (id[i] != static_cast<char16_t>(static_cast<unsigned char>(ascii[i]))) return false;
+    return id[i] == u'\0';
+}
+
 int32_t SEM_ENTRY queryInterface(void* self, const MpGuid* iid, void** ret) {
     if (ret == nullptr) return kNoSupport;
     *ret = nullptr;
@@ -59,14 +68,6 @@ const FactoryTable kTable = {
 };
 
 }  // namespace
-
-bool sameId(const char16_t* id, const char* ascii) {
-    if (id == nullptr || ascii == nullptr) return false;
-    size_t i = 0;
-    for (; ascii[i] != '\0'; ++i)
-        if (id[i] != static_cast<char16_t>(static_cast<unsigned char>(ascii[i]))) return false;
-    return id[i] == u'\0';
-}
 
 int32_t getFactory(const ModuleMaker& maker, void** returnFactory) {
     if (returnFactory == nullptr) return kFail;

@@ -15,9 +15,6 @@ namespace sem {
 // (one reference, which costs nothing) and returns 0.
 int32_t getFactory(const ModuleMaker& maker, void** returnFactory);
 
-// Whether the UTF-16 text `id` is the ASCII text `ascii`.
-bool sameId(const char16_t* id, const char* ascii);
-
 }  // namespace sem
 
 #endif

@@ -220,7 +220,7 @@ void Processor::process(void* self, int32_t count, const MpEvent* events) {
     // (A call without events after a sleep request is such a call: the host did not take it.)
     if (count == p->blockSize_ && p->steady_ && events == nullptr) {
         if (p->copiedCount_ != 0) p->copyParameters(count);
-        p->callStart_ = p->blockStart_ = p->clock_;
+        p->callStart_ = p->clock_;
         p->inProcess_ = true;
         p->sleepAsked_ = false;
         p->record_->process(p->record_->object, 0, count);
@@ -274,7 +274,6 @@ void Processor::render(int32_t count, const MpEvent* events) {
     }
 
     callStart_ = clock_;
-    blockStart_ = clock_;
     inProcess_ = true;
     if (firstCall_) {
         // What the module reported at open goes out at the first call's start.
@@ -460,7 +459,8 @@ intptr_t Processor::answer(int32_t request, intptr_t index, intptr_t value, void
     case SE_REQ_SAMPLE_CLOCK:
         return clock32(clock_);
     case SE_REQ_BLOCK_START:
-        return clock32(blockStart_);
+        // Each call is a block of its own to the module: its buffers start at the call's start.
+        return clock32(callStart_);
     case SE_REQ_PIN_COUNT:
         return pinCount_;
     case SE_REQ_SLEEP:

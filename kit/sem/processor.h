@@ -141,8 +141,7 @@ private:
     std::unique_ptr<int32_t[]> copiedInputs_;  // the parameters' pins, copied at every call
     int32_t copiedCount_ = 0;
     int64_t clock_ = 0;            // the module's sample clock (request 3)
-    int64_t blockStart_ = 0;       // the clock at position 0 of the module's buffers (request 8)
-    int64_t callStart_ = 0;        // the clock at the current call's first sample
+    int64_t callStart_ = 0;        // the clock at the current call's first sample (request 8)
 };
 
 }  // namespace sem
